@@ -1,0 +1,74 @@
+// Abort handling: fatal messages, the safe points and the abort sequence.
+#include "driver/abort.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/file_ops.h"
+#include "platform/interrupt.h"
+#include "platform/text_file.h"
+
+void (*checkpoint_hook)(const char* where) = nullptr;
+
+namespace {
+
+constexpr const char* abort_message = "\r*** BRAMBLEX Aborted, TAGS file deleted ***\n";
+constexpr const char* memory_message = "\nMemory Exhausted, Unable to Sort TAGS File\n";
+constexpr const char* open_message = "\nError opening file \"%s\" : %s\n";
+constexpr const char* write_message = "\nError writing file \"%s\" : %s\n";
+constexpr const char* read_message = "\nError reading file \"%s\" : %s\n";
+
+[[noreturn]] void enter_abort_path()
+{
+    raise_interrupt();
+    abort_if_interrupted();
+    on_abort(SIGINT);  // reached only if the signal was not recorded
+}
+
+}  // namespace
+
+void on_abort(int signal_number)
+{
+    (void)signal_number;
+    ignore_interrupts();
+    fputs(abort_message, stdout);
+    text_close_all();
+    remove_file(tags_file_name);
+    remove_file(temp_file_name);
+    exit(1);
+}
+
+void abort_if_interrupted()
+{
+    if (interrupt_signal) on_abort(interrupt_signal);
+}
+
+void fatal_memory()
+{
+    fputs(memory_message, stdout);
+    enter_abort_path();
+}
+
+void fatal_open(const char* name, int error)
+{
+    printf(open_message, name, error_text(error));
+    enter_abort_path();
+}
+
+void fatal_write(const char* name, int error)
+{
+    printf(write_message, name, error_text(error));
+    enter_abort_path();
+}
+
+void fatal_read(const char* name, int error)
+{
+    printf(read_message, name, error_text(error));
+    enter_abort_path();
+}
+
+void checkpoint(const char* where)
+{
+    if (checkpoint_hook) checkpoint_hook(where);
+    abort_if_interrupted();
+}

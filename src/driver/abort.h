@@ -1,0 +1,24 @@
+// The one way a run ends abnormally: Ctrl-C, a stop signal, or a fatal error.
+#pragma once
+
+constexpr const char* tags_file_name = "tags";
+constexpr const char* temp_file_name = "tags.$$$";
+
+// Runs the abort sequence: interrupts ignored, the abort message, every
+// open file closed, "tags" and "tags.$$$" deleted, exit status 1.
+[[noreturn]] void on_abort(int signal_number);
+
+// A safe point: runs on_abort when an interrupt has been recorded.
+void abort_if_interrupted();
+
+// Fatal errors: each prints its message, raises the interrupt signal and
+// takes the abort path.  None returns.
+[[noreturn]] void fatal_memory();
+[[noreturn]] void fatal_open(const char* name, int error);
+[[noreturn]] void fatal_write(const char* name, int error);
+[[noreturn]] void fatal_read(const char* name, int error);
+
+// A named point of the run, which is also a safe point.  The hook is null in
+// the tool; the fault-injection build of the tests raises signals there.
+extern void (*checkpoint_hook)(const char* where);
+void checkpoint(const char* where);

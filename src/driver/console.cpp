@@ -1,0 +1,17 @@
+// Console output to standard output, with the interrupt checked around it.
+#include "driver/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "driver/abort.h"
+
+void console_printf(const char* format, ...)
+{
+    abort_if_interrupted();
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);  // a failed console write is passed over
+    va_end(args);
+    abort_if_interrupted();
+}

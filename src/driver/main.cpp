@@ -1,0 +1,13 @@
+// Entry point of the tool.
+#include <csignal>
+
+#include "driver/run.h"
+#include "platform/clock.h"
+
+int main(int argc, char** argv)
+{
+    clock_start();
+    // A console that goes away must not stop a run halfway.
+    signal(SIGPIPE, SIG_IGN);
+    return run_bramblex(argc, argv);
+}

@@ -1,0 +1,31 @@
+// Directory search over a DOS-style wildcard spec: the regular files of one
+// directory whose names match, one at a time, in the directory's own order.
+#pragma once
+
+#include <dirent.h>
+#include <string>
+
+// True when name matches pattern: letter case is ignored, '*' matches any
+// run of characters, '?' any one, and a pattern ending in ".*" also matches
+// a name without an extension (so "*.*" matches every name).
+bool wildcard_match(const char* pattern, const char* name);
+
+struct DirSearch {
+    DIR* dir = nullptr;
+    std::string dir_part;   // the spec up to and including its last '/'
+    std::string pattern;    // the spec after its last '/'
+    std::string path;       // dir_part + bare name of the current match
+    const char* bare_name = nullptr;  // the current match without its directory
+
+    DirSearch() = default;
+    DirSearch(const DirSearch&) = delete;
+    DirSearch& operator=(const DirSearch&) = delete;
+    ~DirSearch();
+};
+
+// Starts a search; returns false when no file matches.  On success
+// search.path and search.bare_name name the first match.
+bool dir_search_first(DirSearch& search, const char* spec);
+
+// Moves to the next match; returns false when there is none.
+bool dir_search_next(DirSearch& search);

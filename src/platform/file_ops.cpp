@@ -1,0 +1,31 @@
+// File-system services by name over POSIX calls.
+#include "platform/file_ops.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool file_exists(const char* name)
+{
+    struct stat info;
+    return stat(name, &info) == 0;
+}
+
+bool remove_file(const char* name)
+{
+    return unlink(name) == 0;
+}
+
+bool rename_file(const char* from, const char* to)
+{
+    // The old tags file is removed first; a target that is still there
+    // means the removal failed, and the rename must fail too.
+    if (access(to, F_OK) == 0) return false;
+    return rename(from, to) == 0;
+}
+
+const char* error_text(int error)
+{
+    return strerror(error);
+}

@@ -1,0 +1,39 @@
+// Interrupt signal handling: the handler records, the program acts later.
+#include "platform/interrupt.h"
+
+#include <cstring>
+
+volatile sig_atomic_t interrupt_signal = 0;
+
+namespace {
+
+constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void record_interrupt(int signal_number)
+{
+    if (!interrupt_signal) interrupt_signal = signal_number;
+}
+
+}  // namespace
+
+bool install_interrupt_handler()
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = record_interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a wait for a key returns at once
+    for (int signal_number : stop_signals)
+        if (sigaction(signal_number, &action, nullptr) != 0) return false;
+    return true;
+}
+
+void ignore_interrupts()
+{
+    for (int signal_number : stop_signals) signal(signal_number, SIG_IGN);
+}
+
+void raise_interrupt()
+{
+    raise(SIGINT);
+}

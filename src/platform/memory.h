@@ -1,0 +1,17 @@
+// Memory allocation for the run's buffers, pending names and the sort.
+#pragma once
+
+#include <cstddef>
+
+// The places that allocate; a test build can make any one of them fail.
+enum class AllocSite { scan_buffer, pending, line_table, line_copy };
+
+// Returns true when the allocation at this site is to fail.  Null in the
+// tool itself; set by the fault-injection build of the tests.
+extern bool (*alloc_failure_hook)(AllocSite site);
+
+// malloc that returns nullptr on failure (real or injected).
+void* site_alloc(AllocSite site, size_t size);
+
+// realloc with the same failure rules.
+void* site_realloc(AllocSite site, void* block, size_t size);

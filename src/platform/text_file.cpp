@@ -1,0 +1,318 @@
+// Buffered text-mode file streams over POSIX file descriptors.
+#include "platform/text_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char ctrl_z = 0x1A;
+
+TextFile* open_files = nullptr;
+
+void register_open(TextFile& file)
+{
+    file.prev_open = nullptr;
+    file.next_open = open_files;
+    if (open_files) open_files->prev_open = &file;
+    open_files = &file;
+}
+
+void unregister_open(TextFile& file)
+{
+    if (file.prev_open) file.prev_open->next_open = file.next_open;
+    else if (open_files == &file) open_files = file.next_open;
+    if (file.next_open) file.next_open->prev_open = file.prev_open;
+    file.next_open = file.prev_open = nullptr;
+}
+
+int open_flags(OpenMode mode)
+{
+    switch (mode) {
+    case OpenMode::read: return O_RDONLY;
+    case OpenMode::update: return O_RDWR;
+    case OpenMode::create_update: return O_RDWR | O_CREAT | O_TRUNC;
+    case OpenMode::create_write: return O_WRONLY | O_CREAT | O_TRUNC;
+    }
+    return O_RDONLY;
+}
+
+void clear_read_state(TextFile& file)
+{
+    file.read_pos = file.read_end = 0;
+    file.at_text_end = false;
+    file.saw_ctrl_z = false;
+    file.read_error = 0;
+}
+
+// Writes the whole buffer to the descriptor; a failure is remembered so that
+// every later write and the close report it too.
+bool write_out(TextFile& file)
+{
+    if (file.write_error) {
+        errno = file.write_error;
+        return false;
+    }
+    if (file.truncate_on_write && file.write_len > 0) {
+        if (ftruncate(file.fd, file.raw_offset) != 0) {
+            file.write_error = errno;
+            return false;
+        }
+        file.truncate_on_write = false;
+    }
+    size_t done = 0;
+    while (done < file.write_len) {
+        ssize_t n = write(file.fd, file.write_buf + done, file.write_len - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            file.write_error = errno;
+            return false;
+        }
+        if (n == 0) {
+            file.write_error = EIO;
+            errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+        file.raw_offset += n;
+    }
+    file.write_len = 0;
+    return true;
+}
+
+// Turns a reading stream into a writing one at its logical position.
+bool start_writing(TextFile& file)
+{
+    if (file.writing) return true;
+    int64_t logical = file.raw_offset - static_cast<int64_t>(file.read_end - file.read_pos);
+    if (lseek(file.fd, logical, SEEK_SET) < 0) {
+        file.write_error = errno;
+        return false;
+    }
+    file.raw_offset = logical;
+    clear_read_state(file);
+    file.writing = true;
+    return true;
+}
+
+bool fill(TextFile& file)
+{
+    if (file.at_text_end) return false;
+    if (file.writing) {
+        if (!write_out(file)) {
+            file.at_text_end = true;
+            file.read_error = errno;
+            return false;
+        }
+        file.writing = false;
+    }
+    for (;;) {
+        ssize_t n = read(file.fd, file.read_buf, text_buffer_size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            file.read_error = errno;
+            file.at_text_end = true;
+            return false;
+        }
+        if (n == 0) {
+            file.at_text_end = true;
+            file.text_end_offset = file.raw_offset;
+            return false;
+        }
+        file.read_pos = 0;
+        file.read_end = static_cast<size_t>(n);
+        file.raw_offset += n;
+        return true;
+    }
+}
+
+// Position of the next CR or Ctrl-Z among len bytes, or nullptr.
+const char* find_cr_or_ctrl_z(const char* start, size_t len)
+{
+    const char* cr = static_cast<const char*>(memchr(start, '\r', len));
+    size_t limit = cr ? static_cast<size_t>(cr - start) : len;
+    const char* z = static_cast<const char*>(memchr(start, ctrl_z, limit));
+    return z ? z : cr;
+}
+
+void end_text_at_ctrl_z(TextFile& file)
+{
+    file.at_text_end = true;
+    file.saw_ctrl_z = true;
+    file.text_end_offset =
+        file.raw_offset - static_cast<int64_t>(file.read_end - file.read_pos);
+}
+
+// Moves text from the read buffer into out (through append) up to a line
+// feed or until room characters have been taken.  Returns true when the
+// line is complete (line feed taken, or the text has ended).
+template <typename Append>
+bool take_text(TextFile& file, size_t room, Append append, size_t& taken)
+{
+    taken = 0;
+    while (taken < room) {
+        if (file.read_pos == file.read_end && !fill(file)) return true;
+        const char* start = file.read_buf + file.read_pos;
+        size_t want = std::min(file.read_end - file.read_pos, room - taken);
+        const char* lf = static_cast<const char*>(memchr(start, '\n', want));
+        size_t segment = lf ? static_cast<size_t>(lf - start) + 1 : want;
+        const char* special = find_cr_or_ctrl_z(start, segment);
+        if (!special) {
+            append(start, segment);
+            taken += segment;
+            file.read_pos += segment;
+            if (lf) return true;
+            continue;
+        }
+        size_t before = static_cast<size_t>(special - start);
+        append(start, before);
+        taken += before;
+        file.read_pos += before;
+        if (*special == ctrl_z) {
+            end_text_at_ctrl_z(file);
+            return true;
+        }
+        file.read_pos += 1;  // a CR is dropped
+    }
+    return false;
+}
+
+}  // namespace
+
+bool text_open(TextFile& file, const char* name, OpenMode mode)
+{
+    file = TextFile{};
+    bool reads = mode != OpenMode::create_write;
+    bool writes = mode != OpenMode::read;
+    if (reads) file.read_buf = static_cast<char*>(malloc(text_buffer_size));
+    if (writes) file.write_buf = static_cast<char*>(malloc(text_buffer_size));
+    if ((reads && !file.read_buf) || (writes && !file.write_buf)) {
+        free(file.read_buf);
+        free(file.write_buf);
+        file = TextFile{};
+        errno = ENOMEM;
+        return false;
+    }
+    file.fd = open(name, open_flags(mode) | O_CLOEXEC, 0666);
+    if (file.fd < 0) {
+        int saved = errno;
+        free(file.read_buf);
+        free(file.write_buf);
+        file = TextFile{};
+        errno = saved;
+        return false;
+    }
+    file.writing = !reads;
+    register_open(file);
+    return true;
+}
+
+size_t text_read_line(TextFile& file, char* buf, size_t max_chars)
+{
+    size_t len = 0;
+    size_t taken = 0;
+    take_text(file, max_chars,
+              [&](const char* text, size_t n) {
+                  memcpy(buf + len, text, n);
+                  len += n;
+              },
+              taken);
+    buf[len] = '\0';
+    return len;
+}
+
+bool text_read_whole_line(TextFile& file, std::string& line)
+{
+    line.clear();
+    for (;;) {
+        size_t taken = 0;
+        bool complete = take_text(file, text_buffer_size,
+                                  [&](const char* text, size_t n) { line.append(text, n); },
+                                  taken);
+        if (complete) break;
+    }
+    return !line.empty();
+}
+
+bool text_write(TextFile& file, const char* text, size_t len)
+{
+    if (!start_writing(file)) return false;
+    while (len > 0) {
+        // Room for the longest expansion of one character: CR LF.
+        if (text_buffer_size - file.write_len < 2 && !write_out(file)) return false;
+        size_t room = text_buffer_size - file.write_len - 1;
+        size_t chunk = std::min(len, room);
+        const char* lf = static_cast<const char*>(memchr(text, '\n', chunk));
+        size_t plain = lf ? static_cast<size_t>(lf - text) : chunk;
+        memcpy(file.write_buf + file.write_len, text, plain);
+        file.write_len += plain;
+        text += plain;
+        len -= plain;
+        if (lf) {
+            file.write_buf[file.write_len++] = '\r';
+            file.write_buf[file.write_len++] = '\n';
+            text += 1;
+            len -= 1;
+        }
+    }
+    if (file.write_error) {
+        errno = file.write_error;
+        return false;
+    }
+    return true;
+}
+
+bool text_flush(TextFile& file)
+{
+    if (!file.writing) return file.write_error == 0;
+    return write_out(file);
+}
+
+bool text_rewind(TextFile& file)
+{
+    if (file.writing && !write_out(file)) return false;
+    if (lseek(file.fd, 0, SEEK_SET) < 0) return false;
+    file.writing = false;
+    file.truncate_on_write = false;
+    file.raw_offset = 0;
+    file.text_end_offset = -1;
+    clear_read_state(file);
+    return true;
+}
+
+bool text_seek_for_append(TextFile& file, int64_t offset)
+{
+    if (file.writing && !write_out(file)) return false;
+    if (lseek(file.fd, offset, SEEK_SET) < 0) return false;
+    clear_read_state(file);
+    file.raw_offset = offset;
+    file.writing = true;
+    file.truncate_on_write = true;
+    return true;
+}
+
+bool text_close(TextFile& file)
+{
+    if (file.fd < 0) return true;
+    bool ok = !file.writing || write_out(file);
+    int saved = errno;
+    if (close(file.fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    unregister_open(file);
+    free(file.read_buf);
+    free(file.write_buf);
+    file = TextFile{};
+    errno = saved;
+    return ok;
+}
+
+void text_close_all()
+{
+    while (open_files) text_close(*open_files);
+}

@@ -1,0 +1,76 @@
+// Buffered text-mode file streams: LF is stored as CR LF, CR is dropped on
+// reading and a Ctrl-Z byte ends the text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+enum class OpenMode {
+    read,         // existing file, reading only
+    update,       // existing file, reading and writing, not truncated
+    create_update,  // created empty (or truncated), reading and writing
+    create_write,   // created empty (or truncated), writing only
+};
+
+struct TextFile {
+    int fd = -1;
+    char* read_buf = nullptr;   // raw bytes read ahead from the file
+    size_t read_pos = 0;
+    size_t read_end = 0;
+    char* write_buf = nullptr;  // converted bytes waiting to be written
+    size_t write_len = 0;
+    int64_t raw_offset = 0;     // file offset of read_buf[read_end] or of the write position
+    bool at_text_end = false;   // end of file, read error or Ctrl-Z met
+    bool saw_ctrl_z = false;
+    int64_t text_end_offset = -1;  // where the text ended, once known
+    int read_error = 0;         // errno of a failed read, 0 if none
+    int write_error = 0;        // errno of a failed write, sticky
+    bool writing = false;       // the stream was last used for writing
+    bool truncate_on_write = false;  // cut the file at raw_offset before the first write
+    TextFile* next_open = nullptr;  // registry of open files, for the abort path
+    TextFile* prev_open = nullptr;
+};
+
+constexpr size_t text_buffer_size = 256 * 1024;
+
+// Opens name; returns false and leaves errno set when the open fails.
+bool text_open(TextFile& file, const char* name, OpenMode mode);
+
+// One line read: at most max_chars characters into buf (which must hold
+// max_chars + 1 bytes), stopping after a line feed, which is kept; buf is
+// NUL-terminated.  Returns the number of characters stored, 0 at the end of
+// the text or after a read error.
+size_t text_read_line(TextFile& file, char* buf, size_t max_chars);
+
+// Reads one whole line, whatever its length, line feed included, into line.
+// Returns false at the end of the text or after a read error.
+bool text_read_whole_line(TextFile& file, std::string& line);
+
+// Writes len bytes, turning each LF into CR LF.  Returns false when the
+// stream could not write out its buffer; errno then holds the reason.
+bool text_write(TextFile& file, const char* text, size_t len);
+
+// Writes out buffered output.  Returns false with errno set on failure.
+bool text_flush(TextFile& file);
+
+// Positions at the start of the file, for reading; clears end and error state.
+bool text_rewind(TextFile& file);
+
+// Positions for writing at offset, cutting off everything after it on the
+// first write.  Used to append where the text of a file ends.
+bool text_seek_for_append(TextFile& file, int64_t offset);
+
+// Writes out buffered output and closes.  Returns false with errno set when
+// the buffered output could not be written or the close failed.
+bool text_close(TextFile& file);
+
+// Closes every open stream, writing out buffered output first; failures are
+// ignored.  Used on the abort path.
+void text_close_all();
+
+// RAII owner that closes the stream when it goes out of scope.
+struct TextFileCloser {
+    TextFile& file;
+    ~TextFileCloser() { if (file.fd >= 0) text_close(file); }
+};

@@ -1,0 +1,89 @@
+// C/C++ definition detector over the characters ( { } ; #.
+#include "scan/c_detector.h"
+
+#include <cstring>
+
+#include "driver/abort.h"
+#include "platform/memory.h"
+#include "scan/char_tests.h"
+#include "scan/scan_state.h"
+#include "tagsfile/record_writer.h"
+
+namespace {
+
+constexpr const char* reacting_chars = "({};#";
+constexpr const char* pattern_masked_chars = "*[]{}";
+constexpr const char* pattern_trimmed_chars = " \t?";
+
+int16_t add_depth(int16_t depth, int delta)
+{
+    // A 16-bit counter that wraps like the one it models.
+    return static_cast<int16_t>(static_cast<uint16_t>(depth + delta));
+}
+
+void ensure_pending_storage(CDetectorState& state)
+{
+    if (state.pending_name) return;
+    state.pending_name = static_cast<char*>(site_alloc(AllocSite::pending, scan_buffer_size));
+    if (!state.pending_name) fatal_memory();
+    state.pending_pattern = static_cast<char*>(site_alloc(AllocSite::pending, scan_buffer_size));
+    if (!state.pending_pattern) fatal_memory();
+}
+
+// The run of identifier characters that ends right before paren.
+void take_pending_name(CDetectorState& state, const char* line, const char* paren)
+{
+    const char* start = paren;
+    while (start > line && is_ident_char(start[-1])) --start;
+    if (start == paren) return;  // no name: a later '(' may still start one
+    ensure_pending_storage(state);
+    size_t len = static_cast<size_t>(paren - start);
+    memcpy(state.pending_name, start, len);
+    state.pending_name[len] = '\0';
+    make_c_pattern(scan_buffers.c_pattern_buf, state.pending_pattern);
+    state.pending = true;
+}
+
+}  // namespace
+
+void make_c_pattern(const char* line, char* out)
+{
+    size_t len = strlen(line);
+    for (size_t i = 0; i < len; ++i) out[i] = strchr(pattern_masked_chars, line[i]) ? '?' : line[i];
+    while (len > 1 && strchr(pattern_trimmed_chars, out[len - 1])) --len;
+    out[len] = '\0';
+}
+
+void c_detector_reset(CDetectorState& state)
+{
+    state.brace_depth = 0;
+    state.pending = false;
+}
+
+int c_detector_scan_line(CDetectorState& state, const char* file_name)
+{
+    const char* line = scan_buffers.c_scan_buf;
+    int written = 0;
+    for (const char* p = line + strcspn(line, reacting_chars); *p; p += 1 + strcspn(p + 1, reacting_chars)) {
+        switch (*p) {
+        case '(':
+            if (state.brace_depth == 0 && !state.pending) take_pending_name(state, line, p);
+            break;
+        case '{':
+            if (state.brace_depth == 0 && state.pending) {
+                emit_record(c_record_format, state.pending_name, file_name, state.pending_pattern);
+                ++written;
+                state.pending = false;
+            }
+            state.brace_depth = add_depth(state.brace_depth, 1);
+            break;
+        case '}':
+            state.brace_depth = add_depth(state.brace_depth, -1);
+            break;
+        default:  // ';' and '#'
+            state.pending = false;
+            break;
+        }
+    }
+    return written;
+}

@@ -1,0 +1,32 @@
+// The C/C++ definition detector: a name written right before '(' at brace
+// depth zero, followed later by '{' at depth zero with no ';' or '#' between.
+//
+// It is a heuristic over single characters, not a parser.  It does not
+// handle: old-style parameter declarations (their ';' discards the name);
+// a '#' line between the name and the brace; a stray '}' or an unbalanced
+// '{' (in a string, a character constant or a comment that is not a block
+// comment), which shifts the depth for the rest of the file; a blank
+// between the name and '('.  Braces, semicolons and parentheses inside
+// strings and "//" comments count like any others.
+#pragma once
+
+#include <cstdint>
+
+struct CDetectorState {
+    int16_t brace_depth = 0;      // may become negative; wraps, never overflows
+    bool pending = false;         // pending_name and pending_pattern hold a pair
+    char* pending_name = nullptr;     // storage kept for reuse, 1,001 bytes
+    char* pending_pattern = nullptr;  // storage kept for reuse, 1,001 bytes
+};
+
+// Depth 0 and nothing pending.
+void c_detector_reset(CDetectorState& state);
+
+// Walks c_scan_buf, writes a C/C++ record for every definition completed on
+// the line and returns how many it wrote.
+int c_detector_scan_line(CDetectorState& state, const char* file_name);
+
+// Makes the search pattern of a definition line: each of "*[]{}" becomes
+// '?', then blanks, tabs and '?' are trimmed from the end, never the first
+// character.  out must hold strlen(line) + 1 bytes.
+void make_c_pattern(const char* line, char* out);

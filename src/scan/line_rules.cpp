@@ -1,0 +1,141 @@
+// Line rules: block comments, the first-token filters, keyword definitions,
+// top-level code, assembler PROC lines, and the hand-off to the C/C++
+// detector.
+#include "scan/line_rules.h"
+
+#include <cstring>
+
+#include "scan/char_tests.h"
+#include "scan/scan_state.h"
+#include "scan/scanner.h"
+#include "scan/tokenizer.h"
+#include "tagsfile/compare.h"
+#include "tagsfile/record_writer.h"
+
+namespace {
+
+constexpr const char* definition_keywords[] = {"PROC", "PROCEDURE", "FUNC", "FUNCTION", "SUB"};
+constexpr const char* top_level_code_words[] = {"RETU", "RETURN", "QUIT"};
+constexpr const char* assembler_word = "PROC";
+constexpr const char* static_prefix = "STAT";
+
+template <size_t N>
+bool is_one_of(const Token& token, const char* const (&words)[N])
+{
+    if (!token.present()) return false;
+    for (const char* word : words)
+        if (equals_nocase(token.text, token.len, word)) return true;
+    return false;
+}
+
+// A token as a NUL-terminated string for a record; tokens fit in a line.
+struct TokenText {
+    char text[1001];
+    explicit TokenText(const Token& token)
+    {
+        memcpy(text, token.text, token.len);
+        text[token.len] = '\0';
+    }
+};
+
+// Blanks or cuts the block comments of the line and returns where the
+// words of the line begin, or nullptr when the whole line is comment.
+char* strip_block_comment(FileScan& scan, char* line)
+{
+    if (scan.in_block_comment) {
+        // The line is left as read, so the detector sees the comment's end.
+        const char* close = find_substring(line, "*/");
+        if (!close) return nullptr;
+        scan.in_block_comment = false;
+        return line + (close - line) + 2;
+    }
+    char* open = const_cast<char*>(find_substring(line, "/*"));
+    if (!open) return line;
+    // The star of "/*" may also serve as the star of "*/": "/*/" is whole.
+    const char* close = find_substring(open + 1, "*/");
+    if (close) {
+        memset(open, ' ', static_cast<size_t>(close - open) + 2);
+    } else {
+        *open = '\0';
+        scan.in_block_comment = true;
+    }
+    return line;
+}
+
+bool is_comment_token(const Token& first)
+{
+    return first.text[0] == '*' || first.text[0] == ';' ||
+           (first.len >= 2 && first.text[0] == '/' && first.text[1] == '/');
+}
+
+void note_record(FileScan& scan)
+{
+    scan.tags_written += 1;
+    scan.file_tagged = true;
+}
+
+// PROC, PROCEDURE, FUNC, FUNCTION or SUB and the name after it.
+void keyword_rule(FileScan& scan, Tokenizer& words, const Token& keyword, bool is_static)
+{
+    Token name = next_token(words, name_delimiters);
+    if (!name.present() || !is_identifier(name.text, name.len)) return;
+    TokenText name_text(name);
+    TokenText keyword_text(keyword);
+    emit_record(keyword_record_format, name_text.text, scan.file_name,
+                is_static ? static_marker : "", keyword_text.text, name_text.text);
+    note_record(scan);
+    // Holds the C/C++ detector back for the rest of an xBase or BASIC file.
+    scan.detector->brace_depth = 1;
+}
+
+void hand_to_detector(FileScan& scan, const char* line)
+{
+    size_t len = strlen(line) + 1;
+    memcpy(scan_buffers.c_scan_buf, line, len);
+    memcpy(scan_buffers.c_pattern_buf, line, len);
+    int written = c_detector_scan_line(*scan.detector, scan.file_name);
+    if (written == 0) return;
+    scan.tags_written += written;
+    scan.file_tagged = true;
+}
+
+}  // namespace
+
+void scan_line(FileScan& scan, size_t len)
+{
+    char* line = scan_buffers.line_buf;
+    len = strnlen(line, len);  // a NUL byte ends the line's text
+    if (len > 0 && line[len - 1] == '\n') line[--len] = '\0';
+    if (len == 0) return;
+
+    char* words_start = strip_block_comment(scan, line);
+    if (!words_start) return;
+
+    Tokenizer words{words_start};
+    Token first = next_token(words, word_delimiters);
+    if (!first.present() || is_comment_token(first)) return;
+
+    bool is_static = prefix_equals_nocase(first.text, first.len, static_prefix);
+    Token current = is_static ? next_token(words, word_delimiters) : first;
+
+    if (is_one_of(current, definition_keywords)) {
+        keyword_rule(scan, words, current, is_static);
+        return;
+    }
+    if (!scan.file_tagged && is_one_of(current, top_level_code_words)) {
+        emit_file_tag(scan.file_name, scan.bare_name);
+        note_record(scan);
+    }
+    Token after = next_token(words, word_delimiters);
+    if (after.present() && equals_nocase(after.text, after.len, assembler_word)) {
+        if (current.present() && is_identifier(current.text, current.len)) {
+            TokenText name_text(current);
+            TokenText proc_text(after);
+            emit_record(assembler_record_format, name_text.text, scan.file_name, name_text.text,
+                        proc_text.text);
+            note_record(scan);
+        }
+        return;
+    }
+    if (c_parsing_enabled) hand_to_detector(scan, line);
+}

@@ -1,0 +1,28 @@
+// The scan's shared buffers and counters.
+#include "scan/scan_state.h"
+
+#include "driver/abort.h"
+#include "platform/memory.h"
+
+ScanBuffers scan_buffers;
+bool c_parsing_enabled = true;
+int64_t files_processed = 0;
+
+namespace {
+
+char* allocate_line_buffer()
+{
+    char* buffer = static_cast<char*>(site_alloc(AllocSite::scan_buffer, scan_buffer_size));
+    if (!buffer) fatal_memory();
+    buffer[0] = '\0';
+    return buffer;
+}
+
+}  // namespace
+
+void allocate_scan_buffers()
+{
+    scan_buffers.line_buf = allocate_line_buffer();
+    scan_buffers.c_scan_buf = allocate_line_buffer();
+    if (c_parsing_enabled) scan_buffers.c_pattern_buf = allocate_line_buffer();
+}

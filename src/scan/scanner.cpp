@@ -1,0 +1,70 @@
+// scan_spec: the files of one spec, each opened, read line by line, closed.
+#include "scan/scanner.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "driver/abort.h"
+#include "driver/console.h"
+#include "platform/dir_search.h"
+#include "platform/text_file.h"
+#include "scan/line_rules.h"
+#include "scan/scan_state.h"
+#include "tagsfile/record_writer.h"
+
+namespace {
+
+constexpr const char* progress_format = "Processing file %-60s\r";
+
+// One CDetectorState serves every file in turn, reset for each; its
+// pending storage is reused.
+CDetectorState detector_state;
+
+int64_t scan_file(const char* file_name, const char* bare_name)
+{
+    FileScan scan;
+    scan.file_name = file_name;
+    scan.bare_name = bare_name;
+    scan.detector = &detector_state;
+    c_detector_reset(detector_state);
+
+    files_processed += 1;
+    TextFile source;
+    if (!text_open(source, file_name, OpenMode::read)) fatal_open(file_name, errno);
+    TextFileCloser closer{source};
+    console_printf(progress_format, file_name);
+
+    while (size_t len = text_read_line(source, scan_buffers.line_buf, line_read_limit)) {
+        abort_if_interrupted();
+        scan_line(scan, len);
+    }
+    // A read error ends the file like its end.
+    text_close(source);
+    c_detector_reset(detector_state);
+    if (!scan.file_tagged) {
+        emit_file_tag(file_name, bare_name);
+        scan.tags_written += 1;
+    }
+    return scan.tags_written;
+}
+
+}  // namespace
+
+void emit_file_tag(const char* file_name, const char* bare_name)
+{
+    const char* dot = strchr(bare_name, '.');
+    std::string tag = dot ? std::string(bare_name, static_cast<size_t>(dot - bare_name)) : bare_name;
+    emit_record(file_record_format, tag.c_str(), file_name);
+}
+
+int64_t scan_spec(const char* spec)
+{
+    int64_t tags_written = 0;
+    DirSearch search;
+    if (!dir_search_first(search, spec)) return 0;
+    do {
+        tags_written += scan_file(search.path.c_str(), search.bare_name);
+    } while (dir_search_next(search));
+    return tags_written;
+}
