@@ -1,0 +1,209 @@
+// Child-process runner for the end-to-end tests.
+#include "process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <regex>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::vector<char*> c_strings(std::vector<std::string>& strings)
+{
+    std::vector<char*> out;
+    for (std::string& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+[[noreturn]] void exec_child(const ProcessSpec& spec)
+{
+    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(126);
+    for (const ResourceLimit& limit : spec.limits) {
+        rlimit value{limit.value, limit.value};
+        if (setrlimit(limit.resource, &value) != 0) _exit(125);
+    }
+    if (spec.ignore_sigxfsz) signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, SIG_DFL);
+    std::vector<std::string> argv_strings{spec.program};
+    argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
+    std::vector<std::string> env_strings = spec.env;
+    std::vector<char*> argv = c_strings(argv_strings);
+    std::vector<char*> envp = c_strings(env_strings);
+    execve(spec.program.c_str(), argv.data(), envp.data());
+    _exit(127);
+}
+
+void write_all(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+void collect(const ProcessSpec& spec, int pid, int out_fd, int key_fd, ProcessResult& result)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(spec.timeout_ms);
+    bool typed = spec.input != InputKind::pty || spec.input_bytes.empty();
+    bool watching = static_cast<bool>(spec.on_output);
+    for (;;) {
+        if (!typed && result.output.find(spec.type_after) != std::string::npos) {
+            write_all(key_fd, spec.input_bytes);
+            typed = true;
+        }
+        if (watching && spec.on_output(pid, result.output)) watching = false;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            result.timed_out = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd p{out_fd, POLLIN, 0};
+        int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, 20)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) continue;
+        char buf[65536];
+        ssize_t n = read(out_fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // EOF (pipe) or EIO (pty closed)
+        result.output.append(buf, static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+ProcessResult run_process(const ProcessSpec& spec)
+{
+    ProcessResult result;
+    int out_pipe[2] = {-1, -1};
+    int in_pipe[2] = {-1, -1};
+    int pty_master = -1;
+    pid_t pid;
+    if (spec.input == InputKind::pty) {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = 200;
+        pid = forkpty(&pty_master, nullptr, nullptr, &size);
+        if (pid == 0) exec_child(spec);
+    } else {
+        if (pipe(out_pipe) != 0) return result;
+        if (spec.input == InputKind::pipe && pipe(in_pipe) != 0) return result;
+        pid = fork();
+        if (pid == 0) {
+            dup2(out_pipe[1], STDOUT_FILENO);
+            close(out_pipe[0]);
+            close(out_pipe[1]);
+            if (spec.input == InputKind::pipe) {
+                dup2(in_pipe[0], STDIN_FILENO);
+                close(in_pipe[0]);
+                close(in_pipe[1]);
+            } else {
+                close(STDIN_FILENO);
+            }
+            exec_child(spec);
+        }
+        close(out_pipe[1]);
+        if (spec.input == InputKind::pipe) {
+            close(in_pipe[0]);
+            signal(SIGPIPE, SIG_IGN);
+            write_all(in_pipe[1], spec.input_bytes);
+            close(in_pipe[1]);
+        }
+    }
+    int out_fd = spec.input == InputKind::pty ? pty_master : out_pipe[0];
+    collect(spec, pid, out_fd, pty_master, result);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    // Whatever the child wrote just before it ended.
+    for (;;) {
+        pollfd p{out_fd, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) break;
+        char buf[65536];
+        ssize_t n = read(out_fd, buf, sizeof buf);
+        if (n <= 0) break;
+        result.output.append(buf, static_cast<size_t>(n));
+    }
+    close(out_fd);
+    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.term_signal = WTERMSIG(status);
+    return result;
+}
+
+std::vector<std::string> clean_environment()
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (strncmp(*e, "BRAMBLEX=", 9) != 0) env.emplace_back(*e);
+    return env;
+}
+
+std::string tool_path()
+{
+    const char* path = getenv("BRAMBLEX_TOOL");
+    return path ? path : BRAMBLEX_TOOL_DEFAULT;
+}
+
+std::string seam_tool_path()
+{
+    const char* path = getenv("BRAMBLEX_SEAM_TOOL");
+    return path ? path : BRAMBLEX_SEAM_TOOL_DEFAULT;
+}
+
+TempDir::TempDir()
+{
+    std::string templ = (std::filesystem::temp_directory_path() / "bramblex-test-XXXXXX").string();
+    char* made = mkdtemp(templ.data());
+    path = made ? made : "";
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<std::string> read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool path_exists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string mask_elapsed(const std::string& output)
+{
+    static const std::regex elapsed(" in [0-9]+\\.[0-9][0-9] Seconds");
+    return std::regex_replace(output, elapsed, " in X.XX Seconds");
+}

@@ -1,0 +1,69 @@
+// Runs the tool as a child process in a directory, with its input from a
+// pipe, nothing, or a pseudo-terminal, and collects what it prints.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+struct ResourceLimit {
+    int resource;  // RLIMIT_NOFILE, RLIMIT_FSIZE, ...
+    rlim_t value;
+};
+
+enum class InputKind {
+    pipe,      // input_bytes written to a pipe, then closed
+    closed,    // file descriptor 0 closed in the child
+    pty,       // a pseudo-terminal is the child's stdin and stdout
+};
+
+struct ProcessSpec {
+    std::string program;
+    std::vector<std::string> args;       // after the program's name
+    std::string cwd;
+    std::vector<std::string> env;        // the whole environment, KEY=VALUE
+    InputKind input = InputKind::pipe;
+    std::string input_bytes;             // for pipe; for pty typed when prompted
+    std::string type_after;              // pty: type input_bytes once output holds this
+    std::vector<ResourceLimit> limits;
+    bool ignore_sigxfsz = false;
+    // Called with the output so far; may send signals to pid.  Returning
+    // true stops further calls.
+    std::function<bool(int pid, const std::string& output)> on_output;
+    int timeout_ms = 20000;
+};
+
+struct ProcessResult {
+    std::string output;      // stdout (and on a pty everything the terminal showed)
+    int exit_code = -1;      // exit status, or -1 when ended by a signal
+    int term_signal = 0;     // the signal that ended it, if any
+    bool timed_out = false;
+};
+
+ProcessResult run_process(const ProcessSpec& spec);
+
+// The environment of this process without BRAMBLEX, for a clean run.
+std::vector<std::string> clean_environment();
+
+// Path of the tool under test and of its fault-injection build.
+std::string tool_path();
+std::string seam_tool_path();
+
+// A fresh temporary directory, removed with its contents on destruction.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::optional<std::string> read_file(const std::string& path);
+bool path_exists(const std::string& path);
+
+// Replaces the elapsed time of the summary ("in 1.23 Seconds") by "in X.XX".
+std::string mask_elapsed(const std::string& output);

@@ -1,0 +1,73 @@
+// The tool with fault-injection seams, for the tests only.  Environment:
+//   BRAMBLEX_FAIL_ALLOC=site[:n]  the n-th allocation (default 1) at site
+//                                 scan_buffer, pending, line_table or line_copy fails
+//   BRAMBLEX_FAIL_HANDLER=1       installing the interrupt handler fails
+//   BRAMBLEX_RAISE_BEFORE_HANDLER=1  SIGINT is raised before the handler is installed
+//   BRAMBLEX_RAISE_AT=point[,point2]  SIGINT is raised at a named point of the run
+//                                 (a second point raises it again inside the abort)
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "driver/abort.h"
+#include "driver/run.h"
+#include "platform/clock.h"
+#include "platform/memory.h"
+
+namespace {
+
+const char* site_name(AllocSite site)
+{
+    switch (site) {
+    case AllocSite::scan_buffer: return "scan_buffer";
+    case AllocSite::pending: return "pending";
+    case AllocSite::line_table: return "line_table";
+    case AllocSite::line_copy: return "line_copy";
+    }
+    return "";
+}
+
+std::string failing_site;
+long failing_call = 1;
+long calls_at_site = 0;
+
+bool fail_allocation(AllocSite site)
+{
+    if (failing_site != site_name(site)) return false;
+    return ++calls_at_site == failing_call;
+}
+
+bool handler_install()
+{
+    if (getenv("BRAMBLEX_RAISE_BEFORE_HANDLER")) raise(SIGINT);
+    return getenv("BRAMBLEX_FAIL_HANDLER") == nullptr;
+}
+
+void raise_at(const char* where)
+{
+    const char* points = getenv("BRAMBLEX_RAISE_AT");
+    if (!points) return;
+    std::string list = std::string(",") + points + ",";
+    if (list.find(std::string(",") + where + ",") != std::string::npos) raise(SIGINT);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    clock_start();
+    signal(SIGPIPE, SIG_IGN);
+    if (const char* spec = getenv("BRAMBLEX_FAIL_ALLOC")) {
+        failing_site = spec;
+        size_t colon = failing_site.find(':');
+        if (colon != std::string::npos) {
+            failing_call = strtol(failing_site.c_str() + colon + 1, nullptr, 10);
+            failing_site.resize(colon);
+        }
+        alloc_failure_hook = fail_allocation;
+    }
+    handler_install_hook = handler_install;
+    checkpoint_hook = raise_at;
+    return run_bramblex(argc, argv);
+}
