@@ -1,15 +1,18 @@
 # Thin wrapper over CMake: `make demo` runs the tool on the sample project,
 # `make test` builds and runs every test.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 60
 
-.PHONY: all build demo test clean
+.PHONY: all build demo test test-sanitize fuzz install uninstall clean
 
 all: build
 
 $(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
 
 build: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -20,5 +23,24 @@ demo: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize:
+	cmake -S . -B $(SANITIZE_DIR) -DBRAMBLEX_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Runs every fuzz target for FUZZ_SECONDS seconds.
+fuzz:
+	sh fuzz/run-fuzzers $(FUZZ_SECONDS)
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+uninstall:
+	@if [ -f $(BUILD_DIR)/install_manifest.txt ]; then \
+	  xargs -r rm -f -- < $(BUILD_DIR)/install_manifest.txt; \
+	  echo "removed the files listed in $(BUILD_DIR)/install_manifest.txt"; \
+	else echo "nothing installed from $(BUILD_DIR)"; fi
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
