@@ -125,6 +125,9 @@ int run_bramblex(int argc, char** argv)
     } else {
         finish_without_records(run);
     }
+    // The handler stays armed to the end: an interrupt that comes while the
+    // last message is written out still takes the abort path.
+    fflush(stdout);
     checkpoint("finished");
     return 0;
 }
