@@ -1,6 +1,8 @@
 // Buffered text-mode file streams over POSIX file descriptors.
 #include "platform/text_file.h"
 
+#include "platform/byte_search.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -9,8 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr char ctrl_z = 0x1A;
 
 TextFile* open_files = nullptr;
 
@@ -130,15 +130,6 @@ bool fill(TextFile& file)
     }
 }
 
-// Position of the next CR or Ctrl-Z among len bytes, or nullptr.
-const char* find_cr_or_ctrl_z(const char* start, size_t len)
-{
-    const char* cr = static_cast<const char*>(memchr(start, '\r', len));
-    size_t limit = cr ? static_cast<size_t>(cr - start) : len;
-    const char* z = static_cast<const char*>(memchr(start, ctrl_z, limit));
-    return z ? z : cr;
-}
-
 void end_text_at_ctrl_z(TextFile& file)
 {
     file.at_text_end = true;
@@ -158,25 +149,36 @@ bool take_text(TextFile& file, size_t room, Append append, size_t& taken)
         if (file.read_pos == file.read_end && !fill(file)) return true;
         const char* start = file.read_buf + file.read_pos;
         size_t want = std::min(file.read_end - file.read_pos, room - taken);
-        const char* lf = static_cast<const char*>(memchr(start, '\n', want));
-        size_t segment = lf ? static_cast<size_t>(lf - start) + 1 : want;
-        const char* special = find_cr_or_ctrl_z(start, segment);
+        const char* special = find_line_special(start, want);
         if (!special) {
-            append(start, segment);
-            taken += segment;
-            file.read_pos += segment;
-            if (lf) return true;
+            append(start, want);
+            taken += want;
+            file.read_pos += want;
             continue;
         }
         size_t before = static_cast<size_t>(special - start);
-        append(start, before);
-        taken += before;
-        file.read_pos += before;
-        if (*special == ctrl_z) {
+        file.read_pos += before + 1;
+        switch (*special) {
+        case '\n':
+            append(start, before + 1);
+            taken += before + 1;
+            return true;
+        case '\0':
+            append(start, before + 1);
+            taken += before + 1;
+            file.line_has_nul = true;
+            break;
+        case '\r':  // dropped
+            append(start, before);
+            taken += before;
+            break;
+        default:  // Ctrl-Z ends the text
+            append(start, before);
+            taken += before;
+            file.read_pos -= 1;
             end_text_at_ctrl_z(file);
             return true;
         }
-        file.read_pos += 1;  // a CR is dropped
     }
     return false;
 }
@@ -215,6 +217,7 @@ size_t text_read_line(TextFile& file, char* buf, size_t max_chars)
 {
     size_t len = 0;
     size_t taken = 0;
+    file.line_has_nul = false;
     take_text(file, max_chars,
               [&](const char* text, size_t n) {
                   memcpy(buf + len, text, n);

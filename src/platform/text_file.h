@@ -23,6 +23,7 @@ struct TextFile {
     int64_t raw_offset = 0;     // file offset of read_buf[read_end] or of the write position
     bool at_text_end = false;   // end of file, read error or Ctrl-Z met
     bool saw_ctrl_z = false;
+    bool line_has_nul = false;  // the last line read holds a NUL byte
     int64_t text_end_offset = -1;  // where the text ended, once known
     int read_error = 0;         // errno of a failed read, 0 if none
     int write_error = 0;        // errno of a failed write, sticky

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/abort.h"
+#include "platform/byte_search.h"
 #include "platform/memory.h"
 #include "scan/char_tests.h"
 #include "scan/scan_state.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr const char* reacting_chars = "({};#";
 constexpr const char* pattern_masked_chars = "*[]{}";
 constexpr const char* pattern_trimmed_chars = " \t?";
 
@@ -40,6 +40,8 @@ void take_pending_name(CDetectorState& state, const char* line, const char* pare
     size_t len = static_cast<size_t>(paren - start);
     memcpy(state.pending_name, start, len);
     state.pending_name[len] = '\0';
+    // The pattern is made from a copy of the line, taken when it is needed.
+    memcpy(scan_buffers.c_pattern_buf, line, strlen(line) + 1);
     make_c_pattern(scan_buffers.c_pattern_buf, state.pending_pattern);
     state.pending = true;
 }
@@ -62,9 +64,15 @@ void c_detector_reset(CDetectorState& state)
 
 int c_detector_scan_line(CDetectorState& state, const char* file_name)
 {
+    return c_detector_scan_line(state, file_name, strlen(scan_buffers.c_scan_buf));
+}
+
+int c_detector_scan_line(CDetectorState& state, const char* file_name, size_t len)
+{
     const char* line = scan_buffers.c_scan_buf;
+    const char* end = line + len;
     int written = 0;
-    for (const char* p = line + strcspn(line, reacting_chars); *p; p += 1 + strcspn(p + 1, reacting_chars)) {
+    for (const char* p = line; (p = find_c_detector_char(p, static_cast<size_t>(end - p))); ++p) {
         switch (*p) {
         case '(':
             if (state.brace_depth == 0 && !state.pending) take_pending_name(state, line, p);

@@ -10,6 +10,7 @@
 // strings and "//" comments count like any others.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct CDetectorState {
@@ -25,6 +26,8 @@ void c_detector_reset(CDetectorState& state);
 // Walks c_scan_buf, writes a C/C++ record for every definition completed on
 // the line and returns how many it wrote.
 int c_detector_scan_line(CDetectorState& state, const char* file_name);
+// The same, when the length of the line in c_scan_buf is known.
+int c_detector_scan_line(CDetectorState& state, const char* file_name, size_t len);
 
 // Makes the search pattern of a definition line: each of "*[]{}" becomes
 // '?', then blanks, tabs and '?' are trimmed from the end, never the first

@@ -3,8 +3,10 @@
 // detector.
 #include "scan/line_rules.h"
 
+#include <array>
 #include <cstring>
 
+#include "platform/byte_search.h"
 #include "scan/char_tests.h"
 #include "scan/scan_state.h"
 #include "scan/scanner.h"
@@ -19,10 +21,24 @@ constexpr const char* top_level_code_words[] = {"RETU", "RETURN", "QUIT"};
 constexpr const char* assembler_word = "PROC";
 constexpr const char* static_prefix = "STAT";
 
+// Letters that begin a word of the lists above, in either case: most tokens
+// are told apart by their first letter alone.
+constexpr std::array<bool, 256> make_word_initials()
+{
+    std::array<bool, 256> initials{};
+    for (char c : {'P', 'F', 'S', 'R', 'Q'}) {
+        initials[static_cast<unsigned char>(c)] = true;
+        initials[static_cast<unsigned char>(c + ('a' - 'A'))] = true;
+    }
+    return initials;
+}
+
+constexpr std::array<bool, 256> word_initials = make_word_initials();
+
 template <size_t N>
 bool is_one_of(const Token& token, const char* const (&words)[N])
 {
-    if (!token.present()) return false;
+    if (!token.present() || !word_initials[static_cast<unsigned char>(token.text[0])]) return false;
     for (const char* word : words)
         if (equals_nocase(token.text, token.len, word)) return true;
     return false;
@@ -38,25 +54,32 @@ struct TokenText {
     }
 };
 
+char* find_pair(char* line, size_t len, char first, char second)
+{
+    return const_cast<char*>(find_byte_pair(line, len, first, second));
+}
+
 // Blanks or cuts the block comments of the line and returns where the
 // words of the line begin, or nullptr when the whole line is comment.
-char* strip_block_comment(FileScan& scan, char* line)
+// len is updated when the line is cut.
+char* strip_block_comment(FileScan& scan, char* line, size_t& len)
 {
     if (scan.in_block_comment) {
         // The line is left as read, so the detector sees the comment's end.
-        const char* close = find_substring(line, "*/");
+        char* close = find_pair(line, len, '*', '/');
         if (!close) return nullptr;
         scan.in_block_comment = false;
-        return line + (close - line) + 2;
+        return close + 2;
     }
-    char* open = const_cast<char*>(find_substring(line, "/*"));
+    char* open = find_pair(line, len, '/', '*');
     if (!open) return line;
     // The star of "/*" may also serve as the star of "*/": "/*/" is whole.
-    const char* close = find_substring(open + 1, "*/");
+    char* close = find_pair(open + 1, len - static_cast<size_t>(open + 1 - line), '*', '/');
     if (close) {
         memset(open, ' ', static_cast<size_t>(close - open) + 2);
     } else {
         *open = '\0';
+        len = static_cast<size_t>(open - line);
         scan.in_block_comment = true;
     }
     return line;
@@ -88,12 +111,10 @@ void keyword_rule(FileScan& scan, Tokenizer& words, const Token& keyword, bool i
     scan.detector->brace_depth = 1;
 }
 
-void hand_to_detector(FileScan& scan, const char* line)
+void hand_to_detector(FileScan& scan, const char* line, size_t len)
 {
-    size_t len = strlen(line) + 1;
-    memcpy(scan_buffers.c_scan_buf, line, len);
-    memcpy(scan_buffers.c_pattern_buf, line, len);
-    int written = c_detector_scan_line(*scan.detector, scan.file_name);
+    memcpy(scan_buffers.c_scan_buf, line, len + 1);
+    int written = c_detector_scan_line(*scan.detector, scan.file_name, len);
     if (written == 0) return;
     scan.tags_written += written;
     scan.file_tagged = true;
@@ -101,21 +122,22 @@ void hand_to_detector(FileScan& scan, const char* line)
 
 }  // namespace
 
-void scan_line(FileScan& scan, size_t len)
+void scan_line(FileScan& scan, size_t len, bool has_nul)
 {
     char* line = scan_buffers.line_buf;
-    len = strnlen(line, len);  // a NUL byte ends the line's text
+    if (has_nul) len = strnlen(line, len);  // a NUL byte ends the line's text
     if (len > 0 && line[len - 1] == '\n') line[--len] = '\0';
     if (len == 0) return;
 
-    char* words_start = strip_block_comment(scan, line);
+    char* words_start = strip_block_comment(scan, line, len);
     if (!words_start) return;
 
     Tokenizer words{words_start};
     Token first = next_token(words, word_delimiters);
     if (!first.present() || is_comment_token(first)) return;
 
-    bool is_static = prefix_equals_nocase(first.text, first.len, static_prefix);
+    bool is_static = (first.text[0] == 'S' || first.text[0] == 's') &&
+                     prefix_equals_nocase(first.text, first.len, static_prefix);
     Token current = is_static ? next_token(words, word_delimiters) : first;
 
     if (is_one_of(current, definition_keywords)) {
@@ -137,5 +159,5 @@ void scan_line(FileScan& scan, size_t len)
         }
         return;
     }
-    if (c_parsing_enabled) hand_to_detector(scan, line);
+    if (c_parsing_enabled) hand_to_detector(scan, line, len);
 }

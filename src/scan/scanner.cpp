@@ -37,7 +37,7 @@ int64_t scan_file(const char* file_name, const char* bare_name)
 
     while (size_t len = text_read_line(source, scan_buffers.line_buf, line_read_limit)) {
         abort_if_interrupted();
-        scan_line(scan, len);
+        scan_line(scan, len, source.line_has_nul);
     }
     // A read error ends the file like its end.
     text_close(source);

@@ -1,0 +1,17 @@
+// Fast searches over a run of bytes, for the reader and the scanner's hot
+// loops.
+#pragma once
+
+#include <cstddef>
+
+// The first byte among len bytes at start that is a line feed, a carriage
+// return, a Ctrl-Z or a NUL, or nullptr when there is none.
+const char* find_line_special(const char* start, size_t len);
+
+// The first byte among len bytes at start that is one of ( { } ; #, the
+// characters the C/C++ detector reacts to, or nullptr.
+const char* find_c_detector_char(const char* start, size_t len);
+
+// The first position among len bytes at start where first is followed by
+// second (both within the len bytes), or nullptr.
+const char* find_byte_pair(const char* start, size_t len, char first, char second);
