@@ -1,0 +1,2 @@
+int count(void);
+extern int total;

@@ -1,0 +1,8 @@
+
+   
+/* block
+   comment */
+* star comment PROCEDURE No
+; semicolon FUNCTION No
+// slashes FUNCTION No
+	

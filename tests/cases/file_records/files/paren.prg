@@ -1,0 +1,2 @@
+RETURN(0)
+FUNCTION Later

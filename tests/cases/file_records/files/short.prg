@@ -1,0 +1,3 @@
+? 1
+retu
+FUNC Next

@@ -1,0 +1,5 @@
+? "start"
+DO Setup
+RETURN
+FUNCTION Setup
+RETURN NIL
