@@ -1,0 +1,5 @@
+PROCEDURE Main
+RETURN
+
+FUNCTION Total( a, b )
+RETURN a + b

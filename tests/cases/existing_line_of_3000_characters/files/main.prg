@@ -1,0 +1,2 @@
+PROCEDURE Alpha
+PROCEDURE Mid

@@ -1,0 +1,5 @@
+PROCEDURE Main
+PROCEDURE MAIN
+FUNCTION Mainly
+procedure main
+FUNCTION Ma
