@@ -2,10 +2,14 @@
 #include "platform/keyboard.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <initializer_list>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/interrupt.h"
 
 namespace {
 
@@ -21,8 +25,27 @@ struct TerminalModeGuard {
     }
 };
 
+// Waits until a key can be read or an interrupt comes.  The stop signals
+// are blocked while the interrupt flag is tested, and let through only
+// inside the wait, so that one arriving just before the wait is not missed.
+bool wait_for_input()
+{
+    sigset_t stop_signals, previous;
+    sigemptyset(&stop_signals);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, signal_number);
+    sigprocmask(SIG_BLOCK, &stop_signals, &previous);
+    bool interrupted = interrupt_signal != 0;
+    if (!interrupted) {
+        pollfd input = {STDIN_FILENO, POLLIN, 0};
+        interrupted = ppoll(&input, 1, nullptr, &previous) < 0 && errno == EINTR;
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return !interrupted;
+}
+
 int read_one_byte()
 {
+    if (!wait_for_input()) return key_interrupted;
     unsigned char c;
     ssize_t n = read(STDIN_FILENO, &c, 1);
     if (n == 1) return c;
