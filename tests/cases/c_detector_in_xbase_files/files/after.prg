@@ -1,0 +1,3 @@
+PROCEDURE Main
+x := Calc(1)
+a := { 1, 2 }

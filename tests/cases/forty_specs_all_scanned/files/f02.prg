@@ -1,0 +1,1 @@
+FUNCTION F02
