@@ -37,6 +37,9 @@ std::vector<char*> c_strings(std::vector<std::string>& strings)
         if (setrlimit(limit.resource, &value) != 0) _exit(125);
     }
     if (spec.ignore_sigxfsz) signal(SIGXFSZ, SIG_IGN);
+    // Only the three standard streams reach the tool, so that descriptor
+    // limits mean the same under every test runner.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
     signal(SIGPIPE, SIG_DFL);
     std::vector<std::string> argv_strings{spec.program};
     argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
