@@ -1,0 +1,158 @@
+// Fuzz target: arbitrary bytes as one source file through the scanner and
+// the C/C++ detector.  The first byte chooses the C/C++ switch (bit 0) and
+// the file's name (bits 1 and 2); the rest is the file.  Every record in
+// "tags" must have the shape of one of the four record kinds.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "fuzz_support.h"
+#include "platform/interrupt.h"
+#include "platform/text_file.h"
+#include "scan/char_tests.h"
+#include "scan/scan_state.h"
+#include "scan/scanner.h"
+#include "tagsfile/record_writer.h"
+
+namespace {
+
+struct SourceName {
+    const char* file;
+    const char* base;  // the tag of its file record
+};
+
+constexpr SourceName source_names[] = {
+    {"SRC.C", "SRC"}, {"main.prg", "main"}, {"NOEXT", "NOEXT"}, {"a.b.c", "a"}};
+
+constexpr const char* definition_keywords[] = {"PROC", "PROCEDURE", "FUNC", "FUNCTION", "SUB"};
+const std::string pattern_link = "[ \\t]@";
+constexpr size_t longest_pattern = 999;  // one line read
+
+struct Record {
+    std::string tag;
+    std::string file;
+    std::string pattern;
+};
+
+void set_up_once()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    enter_scratch_directory();
+    c_parsing_enabled = true;  // so that every buffer exists
+    allocate_scan_buffers();
+    // A fatal error, which no input may cause here, then ends in the abort
+    // path's exit(), and the fuzzer reports the exit as a crash.
+    install_interrupt_handler();
+}
+
+bool equals_ascii_nocase(const std::string& text, const char* word)
+{
+    if (text.size() != strlen(word)) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char a = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 0x20) : text[i];
+        char b = word[i] >= 'a' && word[i] <= 'z' ? static_cast<char>(word[i] - 0x20) : word[i];
+        if (a != b) return false;
+    }
+    return true;
+}
+
+Record split_record(const std::string& line)
+{
+    size_t first = line.find('\t');
+    size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
+    if (second == std::string::npos) invariant_failed("a record has fewer than two TABs", line);
+    return Record{line.substr(0, first), line.substr(first + 1, second - first - 1),
+                  line.substr(second + 1)};
+}
+
+// (s) or nothing, the keyword as written, [ \t]@ and the tag.
+bool is_keyword_pattern(const Record& r)
+{
+    std::string p = r.pattern.compare(0, 3, "(s)") == 0 ? r.pattern.substr(3) : r.pattern;
+    size_t link = p.find(pattern_link);
+    if (link == std::string::npos || p.substr(link + pattern_link.size()) != r.tag) return false;
+    std::string keyword = p.substr(0, link);
+    for (const char* word : definition_keywords)
+        if (equals_ascii_nocase(keyword, word)) return true;
+    return false;
+}
+
+// The tag, [ \t]@ and PROC as written.
+bool is_assembler_pattern(const Record& r)
+{
+    std::string head = r.tag + pattern_link;
+    return r.pattern.compare(0, head.size(), head) == 0 &&
+           equals_ascii_nocase(r.pattern.substr(head.size()), "PROC");
+}
+
+// The defining line with "*[]{}" masked and blanks, tabs and '?' trimmed
+// from its end; the tag stands in it right before a '(', not preceded by an
+// identifier character.
+void check_c_record(const Record& r, const std::string& line)
+{
+    if (!c_parsing_enabled) invariant_failed("a C/C++ record with C/C++ parsing off", line);
+    if (r.pattern.find_first_of(std::string("\r\n*[]{}\0", 8)) != std::string::npos)
+        invariant_failed("a C/C++ pattern holds CR, LF, NUL or one of *[]{}", line);
+    if (r.pattern.size() > longest_pattern) invariant_failed("a C/C++ pattern longer than a line read", line);
+    char last = r.pattern.back();
+    if (last == ' ' || last == '\t' || last == '?') invariant_failed("a C/C++ pattern is not trimmed", line);
+    std::string call = r.tag + "(";
+    bool found = false;
+    for (size_t at = r.pattern.find(call); at != std::string::npos && !found; at = r.pattern.find(call, at + 1))
+        found = at == 0 || !is_ident_char(r.pattern[at - 1]);
+    if (!found) invariant_failed("a C/C++ pattern does not hold its name before '('", line);
+}
+
+void check_records(const std::string& stored, int64_t returned, const SourceName& name)
+{
+    if (stored.find('\0') != std::string::npos) invariant_failed("the tags file holds a NUL byte", stored);
+    std::vector<std::string> lines = stored_lines(stored);
+    if (returned != static_cast<int64_t>(lines.size()))
+        invariant_failed("scan_spec's count differs from the records written", stored);
+    if (lines.empty()) invariant_failed("a file gave no record at all", stored);
+    int file_records = 0;
+    for (const std::string& line : lines) {
+        Record r = split_record(line);
+        if (r.file != name.file) invariant_failed("a record names another file", line);
+        if (r.pattern.empty()) {
+            if (r.tag != name.base) invariant_failed("a file record's tag is not the base name", line);
+            if (++file_records > 1) invariant_failed("two file records for one file", stored);
+            continue;
+        }
+        if (r.tag.empty() || !is_identifier(r.tag.c_str()))
+            invariant_failed("a record's tag is not an identifier", line);
+        if (r.pattern.find('[') != std::string::npos) {
+            if (!is_keyword_pattern(r) && !is_assembler_pattern(r))
+                invariant_failed("a pattern with '[' is neither a keyword nor an assembler pattern", line);
+            continue;
+        }
+        check_c_record(r, line);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    set_up_once();
+    uint8_t flags = size > 0 ? data[0] : 0;
+    const SourceName& name = source_names[(flags >> 1) & 3];
+    write_whole_file(name.file, size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
+
+    c_parsing_enabled = (flags & 1) == 0;
+    console_capture_begin();
+    if (!text_open(tags_out, "tags", OpenMode::create_update)) invariant_failed("cannot create tags", "");
+    int64_t returned = scan_spec(name.file);
+    if (!text_close(tags_out)) invariant_failed("cannot close tags", "");
+    char progress[128];
+    snprintf(progress, sizeof progress, "Processing file %-60s\r", name.file);
+    std::string console = console_capture_end();
+    if (console != progress) invariant_failed("the console shows more than the progress line", console);
+    check_records(read_whole_file("tags"), returned, name);
+    unlink(name.file);
+    return 0;
+}
