@@ -1,0 +1,82 @@
+// The scanner run in a temporary directory, with "tags" as its output.
+#include "scan_harness.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "process.h"
+#include "scan/scan_state.h"
+#include "scan/scanner.h"
+#include "tagsfile/record_writer.h"
+
+namespace {
+
+void allocate_buffers_once()
+{
+    static bool allocated = false;
+    if (allocated) return;
+    // With C/C++ parsing on every buffer exists; a case may turn it off later.
+    c_parsing_enabled = true;
+    allocate_scan_buffers();
+    allocated = true;
+}
+
+}  // namespace
+
+ScanResult run_scan(const std::vector<SourceFile>& files, const std::vector<std::string>& specs,
+                    bool c_parsing)
+{
+    ScanResult result;
+    allocate_buffers_once();
+    TempDir dir;
+    if (dir.path.empty()) {
+        ADD_FAILURE() << "no temporary directory";
+        return result;
+    }
+    std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    for (const SourceFile& file : files) {
+        std::filesystem::path path(file.name);
+        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+        write_file(file.name, file.text);
+    }
+
+    c_parsing_enabled = c_parsing;
+    int64_t files_before = files_processed;
+    if (text_open(tags_out, "tags", OpenMode::create_update)) {
+        for (const std::string& spec : specs) result.records += scan_spec(spec.c_str());
+        EXPECT_TRUE(text_close(tags_out));
+        result.tags = read_file("tags").value_or("(tags missing)");
+    } else {
+        ADD_FAILURE() << "cannot create tags";
+    }
+    result.files_opened = files_processed - files_before;
+    c_parsing_enabled = true;
+    std::filesystem::current_path(saved);
+    return result;
+}
+
+std::string stored_records(const std::vector<std::string>& records)
+{
+    std::string stored;
+    for (const std::string& record : records) stored += record + "\r\n";
+    return stored;
+}
+
+void expect_scan(const ScanCase& c)
+{
+    std::vector<std::string> specs = c.specs;
+    if (specs.empty())
+        for (const SourceFile& file : c.files) specs.push_back(file.name);
+    ScanResult result = run_scan(c.files, specs, c.c_parsing);
+    EXPECT_EQ(result.tags, stored_records(c.records));
+    EXPECT_EQ(result.records, static_cast<int64_t>(c.records.size()));
+    int64_t files_opened = c.files_opened < 0 ? static_cast<int64_t>(c.files.size()) : c.files_opened;
+    EXPECT_EQ(result.files_opened, files_opened);
+}
+
+void PrintTo(const ScanCase& c, std::ostream* out)
+{
+    *out << c.name;
+}

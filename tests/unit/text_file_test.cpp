@@ -1,0 +1,322 @@
+// The text-mode streams on real files: CR dropped and Ctrl-Z ending the text
+// on reading, 999-character reads, LF stored as CR LF on writing, appending
+// where the text ends, and write failures surfacing at the flush.
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/text_file.h"
+#include "process.h"
+
+namespace {
+
+constexpr size_t read_limit = 999;
+
+// Every line read of at most read_limit characters, until the first empty read.
+std::vector<std::string> read_lines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    TextFile file;
+    if (!text_open(file, path.c_str(), OpenMode::read)) {
+        ADD_FAILURE() << "cannot open " << path;
+        return lines;
+    }
+    char buf[read_limit + 1];
+    while (size_t len = text_read_line(file, buf, read_limit)) {
+        EXPECT_EQ(buf[len], '\0');
+        lines.emplace_back(buf, len);
+    }
+    EXPECT_TRUE(text_close(file));
+    return lines;
+}
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+const std::string nul_line("ab\0cd\n", 6);
+
+const ReadCase read_cases[] = {
+    {"line feed kept", "abc\ndef\n", {"abc\n", "def\n"}},
+    {"CR LF", "abc\r\ndef\r\n", {"abc\n", "def\n"}},
+    {"every CR dropped", "a\rb\r\r\nc\r", {"ab\n", "c"}},
+    {"last line without LF", "ab\ncd", {"ab\n", "cd"}},
+    {"empty lines", "\n\r\n\n", {"\n", "\n", "\n"}},
+    {"empty file", "", {}},
+    {"Ctrl-Z ends the text", "ab\ncd\x1A" "ef\ngh\n", {"ab\n", "cd"}},
+    {"Ctrl-Z at the start", "\x1A" "ab\n", {}},
+    {"Ctrl-Z after CR", "ab\r\x1A\n", {"ab"}},
+    {"NUL inside a line", nul_line + "ef\n", {nul_line, "ef\n"}},
+    {"2,500 characters", std::string(2499, 'x') + "\n",
+     {std::string(999, 'x'), std::string(999, 'x'), std::string(501, 'x') + "\n"}},
+    {"999 characters and LF", std::string(999, 'y') + "\nz\n", {std::string(999, 'y'), "\n", "z\n"}},
+    {"998 characters and LF", std::string(998, 'y') + "\n", {std::string(998, 'y') + "\n"}},
+    // CRs do not count towards the 999 characters of a read.
+    {"CRs in a long line", std::string(500, 'a') + std::string(10, '\r') + std::string(499, 'b') + "c\n",
+     {std::string(500, 'a') + std::string(499, 'b'), "c\n"}},
+};
+
+TEST(TextRead, Lines)
+{
+    for (const ReadCase& c : read_cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_file(dir.file("in"), c.bytes);
+        EXPECT_EQ(read_lines(dir.file("in")), c.lines);
+    }
+}
+
+TEST(TextRead, CarriageReturnAndLineFeedAcrossTheBufferBoundary)
+{
+    // The CR of a CR LF is the last byte of the first buffer full.
+    std::string first(text_buffer_size - 1, 'a');
+    for (size_t i = 500; i < first.size(); i += 501) first[i] = '\n';
+    std::string bytes = first + "\r\nlast\r\n";
+    std::vector<std::string> expected;
+    std::string text = first + "\nlast\n";
+    for (size_t start = 0; start < text.size();) {
+        size_t lf = text.find('\n', start);
+        size_t end = std::min(lf + 1, start + read_limit);
+        expected.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    TempDir dir;
+    write_file(dir.file("in"), bytes);
+    std::vector<std::string> lines = read_lines(dir.file("in"));
+    ASSERT_EQ(lines.size(), expected.size());
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(lines.back(), "last\n");
+}
+
+TEST(TextRead, TextEndOffsetPointsAtTheCtrlZ)
+{
+    struct EndCase {
+        const char* name;
+        std::string bytes;
+        int64_t offset;
+    };
+    const EndCase cases[] = {
+        {"early", "ab\r\ncd\x1Ajunk\r\n", 6},
+        {"first byte", "\x1A" "ab", 0},
+        {"beyond the first buffer full",
+         std::string(text_buffer_size + 10, 'x') + "\x1A" "tail", int64_t(text_buffer_size) + 10},
+        {"no Ctrl-Z: the end of the file", "ab\r\ncd", 6},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_file(dir.file("in"), c.bytes);
+        TextFile file;
+        ASSERT_TRUE(text_open(file, dir.file("in").c_str(), OpenMode::read));
+        std::string line;
+        while (text_read_whole_line(file, line)) {
+        }
+        EXPECT_EQ(file.text_end_offset, c.offset);
+        text_close(file);
+    }
+}
+
+TEST(TextRead, WholeLinesWhateverTheirLength)
+{
+    std::string long_line(3000, 'L');
+    std::string huge_line(text_buffer_size + 5, 'H');
+    TempDir dir;
+    write_file(dir.file("in"), long_line + "\r\nshort\r\n" + huge_line + "\nno end");
+    TextFile file;
+    ASSERT_TRUE(text_open(file, dir.file("in").c_str(), OpenMode::read));
+    std::string line;
+    ASSERT_TRUE(text_read_whole_line(file, line));
+    EXPECT_EQ(line, long_line + "\n");
+    ASSERT_TRUE(text_read_whole_line(file, line));
+    EXPECT_EQ(line, "short\n");
+    ASSERT_TRUE(text_read_whole_line(file, line));
+    EXPECT_EQ(line, huge_line + "\n");
+    ASSERT_TRUE(text_read_whole_line(file, line));
+    EXPECT_EQ(line, "no end");
+    EXPECT_FALSE(text_read_whole_line(file, line));
+    EXPECT_TRUE(line.empty());
+    text_close(file);
+}
+
+TEST(TextRead, OpeningAMissingFileFails)
+{
+    TempDir dir;
+    TextFile file;
+    errno = 0;
+    EXPECT_FALSE(text_open(file, dir.file("missing").c_str(), OpenMode::read));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_LT(file.fd, 0);
+}
+
+struct WriteCase {
+    const char* name;
+    std::vector<std::string> writes;
+    std::string bytes;
+};
+
+const WriteCase write_cases[] = {
+    {"LF becomes CR LF", {"a\tb\tc\n", "d\n"}, "a\tb\tc\r\nd\r\n"},
+    {"no LF, nothing added", {"abc"}, "abc"},
+    {"empty lines", {"\n\n"}, "\r\n\r\n"},
+    {"a line in several writes", {"ab", "", "c\nd", "\n"}, "abc\r\nd\r\n"},
+    {"CR written as it is", {"a\r\n"}, "a\r\r\n"},
+};
+
+TEST(TextWrite, LineFeedStoredAsCarriageReturnLineFeed)
+{
+    for (const WriteCase& c : write_cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TextFile file;
+        ASSERT_TRUE(text_open(file, dir.file("out").c_str(), OpenMode::create_write));
+        for (const std::string& text : c.writes) EXPECT_TRUE(text_write(file, text.data(), text.size()));
+        EXPECT_TRUE(text_close(file));
+        EXPECT_EQ(read_file(dir.file("out")), c.bytes);
+    }
+}
+
+TEST(TextWrite, MoreThanOneBufferFull)
+{
+    // Lines of 100 characters; the expansion to CR LF crosses the buffer's end.
+    std::string text;
+    std::string expected;
+    for (size_t i = 0; text.size() < 3 * text_buffer_size; ++i) {
+        std::string line = std::to_string(i) + std::string(99 - std::to_string(i).size(), '.');
+        text += line + "\n";
+        expected += line + "\r\n";
+    }
+    TempDir dir;
+    TextFile file;
+    ASSERT_TRUE(text_open(file, dir.file("out").c_str(), OpenMode::create_write));
+    EXPECT_TRUE(text_write(file, text.data(), text.size()));
+    EXPECT_TRUE(text_close(file));
+    EXPECT_EQ(read_file(dir.file("out")), expected);
+}
+
+TEST(TextWrite, ReadBackThroughTheSameStreamAfterRewind)
+{
+    TempDir dir;
+    write_file(dir.file("tags"), "old contents\r\n");
+    TextFile file;
+    ASSERT_TRUE(text_open(file, dir.file("tags").c_str(), OpenMode::create_update));
+    const std::string records = "b\tB.PRG\t\na\tA.PRG\t\n";
+    ASSERT_TRUE(text_write(file, records.data(), records.size()));
+    ASSERT_TRUE(text_rewind(file));
+    char buf[read_limit + 1];
+    std::vector<std::string> lines;
+    while (size_t len = text_read_line(file, buf, read_limit)) lines.emplace_back(buf, len);
+    EXPECT_EQ(lines, (std::vector<std::string>{"b\tB.PRG\t\n", "a\tA.PRG\t\n"}));
+    EXPECT_TRUE(text_close(file));
+    EXPECT_EQ(read_file(dir.file("tags")), "b\tB.PRG\t\r\na\tA.PRG\t\r\n");
+}
+
+// Opens an existing file for update, reads it to the end of its text and
+// positions there for appending.
+void open_at_text_end(TextFile& file, const std::string& path)
+{
+    ASSERT_TRUE(text_open(file, path.c_str(), OpenMode::update));
+    std::string line;
+    while (text_read_whole_line(file, line)) {
+    }
+    ASSERT_GE(file.text_end_offset, 0);
+    ASSERT_TRUE(text_seek_for_append(file, file.text_end_offset));
+}
+
+TEST(TextAppend, WritingCutsWhatFollowsTheTextEnd)
+{
+    TempDir dir;
+    write_file(dir.file("tags"), "ab\r\ncd\x1Ajunk\r\n");
+    TextFile file;
+    open_at_text_end(file, dir.file("tags"));
+    ASSERT_TRUE(text_write(file, "\nx\n", 3));
+    EXPECT_TRUE(text_close(file));
+    EXPECT_EQ(read_file(dir.file("tags")), "ab\r\ncd\r\nx\r\n");
+}
+
+TEST(TextAppend, OnlyTheFirstWriteCuts)
+{
+    TempDir dir;
+    write_file(dir.file("tags"), "ab\r\n\x1A" "junk");
+    TextFile file;
+    open_at_text_end(file, dir.file("tags"));
+    ASSERT_TRUE(text_write(file, "x\n", 2));
+    ASSERT_TRUE(text_flush(file));
+    EXPECT_EQ(read_file(dir.file("tags")), "ab\r\nx\r\n");
+    ASSERT_TRUE(text_write(file, "y\n", 2));
+    ASSERT_TRUE(text_flush(file));
+    ASSERT_TRUE(text_write(file, "z\n", 2));
+    EXPECT_TRUE(text_close(file));
+    EXPECT_EQ(read_file(dir.file("tags")), "ab\r\nx\r\ny\r\nz\r\n");
+}
+
+TEST(TextAppend, NothingWrittenNothingCut)
+{
+    TempDir dir;
+    const std::string bytes = "ab\r\n\x1A" "junk";
+    write_file(dir.file("tags"), bytes);
+    TextFile file;
+    open_at_text_end(file, dir.file("tags"));
+    EXPECT_TRUE(text_close(file));
+    EXPECT_EQ(read_file(dir.file("tags")), bytes);
+}
+
+TEST(TextAppend, AppendedLinesAreReadBackAfterRewind)
+{
+    TempDir dir;
+    write_file(dir.file("tags"), "old\r\n\x1A");
+    TextFile file;
+    open_at_text_end(file, dir.file("tags"));
+    ASSERT_TRUE(text_write(file, "new\n", 4));
+    ASSERT_TRUE(text_rewind(file));
+    std::string line;
+    std::vector<std::string> lines;
+    while (text_read_whole_line(file, line)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"old\n", "new\n"}));
+    EXPECT_TRUE(text_close(file));
+}
+
+TEST(TextWriteFailure, FullDeviceFailsAtTheFlush)
+{
+    TextFile file;
+    ASSERT_TRUE(text_open(file, "/dev/full", OpenMode::create_write));
+    // One record fits in the buffer: the failure shows when it is written out.
+    EXPECT_TRUE(text_write(file, "Main\tMAIN.PRG\t\n", 15));
+    errno = 0;
+    EXPECT_FALSE(text_flush(file));
+    EXPECT_EQ(errno, ENOSPC);
+    // The failure is remembered by every later write and by the close.
+    errno = 0;
+    EXPECT_FALSE(text_write(file, "x\n", 2));
+    EXPECT_EQ(errno, ENOSPC);
+    errno = 0;
+    EXPECT_FALSE(text_close(file));
+    EXPECT_EQ(errno, ENOSPC);
+}
+
+TEST(TextWriteFailure, FullDeviceFailsAtTheCloseWithoutAFlush)
+{
+    TextFile file;
+    ASSERT_TRUE(text_open(file, "/dev/full", OpenMode::create_write));
+    EXPECT_TRUE(text_write(file, "x\n", 2));
+    errno = 0;
+    EXPECT_FALSE(text_close(file));
+    EXPECT_EQ(errno, ENOSPC);
+}
+
+TEST(TextWriteFailure, FullDeviceFailsAtAWriteThatFillsTheBuffer)
+{
+    TextFile file;
+    ASSERT_TRUE(text_open(file, "/dev/full", OpenMode::create_write));
+    std::string text(text_buffer_size, 'x');
+    errno = 0;
+    bool ok = text_write(file, text.data(), text.size()) && text_write(file, text.data(), text.size());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(errno, ENOSPC);
+    text_close(file);
+}
+
+}  // namespace
