@@ -1,6 +1,7 @@
 // Child-process runner for the end-to-end tests.
 #include "process.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
-#include <regex>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -207,6 +207,30 @@ bool path_exists(const std::string& path)
 
 std::string mask_elapsed(const std::string& output)
 {
-    static const std::regex elapsed(" in [0-9]+\\.[0-9][0-9] Seconds");
-    return std::regex_replace(output, elapsed, " in X.XX Seconds");
+    // " in <digits>.<two digits> Seconds" becomes " in X.XX Seconds".
+    static const std::string lead = " in ";
+    static const std::string tail = " Seconds";
+    std::string masked;
+    size_t pos = 0;
+    for (;;) {
+        size_t at = output.find(lead, pos);
+        if (at == std::string::npos) break;
+        size_t p = at + lead.size();
+        size_t digits = p;
+        while (p < output.size() && isdigit(static_cast<unsigned char>(output[p]))) ++p;
+        bool figure = p > digits && p + 3 <= output.size() && output[p] == '.' &&
+                      isdigit(static_cast<unsigned char>(output[p + 1])) &&
+                      isdigit(static_cast<unsigned char>(output[p + 2])) &&
+                      output.compare(p + 3, tail.size(), tail) == 0;
+        if (!figure) {
+            masked.append(output, pos, at + 1 - pos);
+            pos = at + 1;
+            continue;
+        }
+        masked.append(output, pos, at - pos);
+        masked += " in X.XX";
+        pos = p + 3;
+    }
+    masked.append(output, pos, std::string::npos);
+    return masked;
 }
