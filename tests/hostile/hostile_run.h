@@ -1,0 +1,46 @@
+// Runs the tool once in a fresh directory of given files and builds the
+// console output and tags file that a run is expected to give.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+struct HostileFile {
+    std::string name;
+    std::string bytes;
+};
+
+struct HostileRun {
+    std::vector<HostileFile> files;
+    std::vector<std::string> args;
+    std::vector<std::string> env_added;  // KEY=VALUE, on top of a clean environment
+    InputKind input = InputKind::closed;
+    std::string key;                     // the bytes piped in, for InputKind::pipe
+};
+
+// Writes the files into dir, runs the tool there and masks the elapsed time.
+ProcessResult run_hostile(const TempDir& dir, const HostileRun& run);
+
+// The banner every run prints first.
+extern const std::string banner;
+extern const std::string creating;
+extern const std::string question;  // with the line end printed after the key
+extern const std::string sorting;
+extern const std::string abort_message;
+
+std::string progress(const std::string& file_name);
+
+// The summary with its elapsed time masked.
+std::string summary(int files, int tags);
+
+// The output of a run that creates "tags" from one file per spec, in order,
+// and writes tags records.
+std::string creating_run_output(const std::vector<std::string>& file_names, int tags);
+
+// Records as stored: each followed by CR LF.
+std::string stored(const std::vector<std::string>& records);
+
+// Bytes drawn with a fixed seed from every byte value that is not excluded.
+std::string random_bytes(size_t count, const std::string& excluded, unsigned seed);

@@ -1,0 +1,149 @@
+// Hostile surroundings of a run: file names with blanks and non-ASCII
+// bytes, a "tags" that is a symbolic link to a directory, 1,000 specs on
+// the command line and a 100 KB BRAMBLEX value.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "hostile_run.h"
+
+namespace {
+
+// Names are bytes: blanks, Latin-1 and UTF-8 bytes are copied as they come,
+// into the console line and into both the tag of a file record and the
+// file field of every record.
+TEST(HostileNames, BlanksAndNonAsciiBytesAreCopiedAsTheyCome)
+{
+    const std::string spaced = "my prog.prg";
+    const std::string latin1 = "\xe9t\xe9.prg";
+    const std::string utf8 = "na\xc3\xafve file.c";
+    const std::string empty = "d\xc3\xa9j\xc3\xa0 vu.bas";
+    TempDir dir;
+    HostileRun run;
+    run.files = {{spaced, "PROCEDURE Spaced\n"},
+                 {latin1, "FUNCTION Accent\n"},
+                 {utf8, "int naive(void)\n{\n}\n"},
+                 {empty, ""}};
+    // One spec per file keeps the console order fixed; the last one is a
+    // wildcard in the other letter case, which must still match.
+    run.args = {spaced, latin1, utf8, "D*VU.BAS"};
+    ProcessResult result = run_hostile(dir, run);
+
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, creating_run_output({spaced, latin1, utf8, empty}, 4));
+    EXPECT_EQ(read_file(dir.file("tags")), stored({"Accent\t" + latin1 + "\tFUNCTION[ \\t]@Accent",
+                                                   "d\xc3\xa9j\xc3\xa0 vu\t" + empty + "\t",
+                                                   "naive\t" + utf8 + "\tint naive(void)",
+                                                   "Spaced\t" + spaced + "\tPROCEDURE[ \\t]@Spaced"}));
+}
+
+struct DirectoryTagsCase {
+    const char* name;
+    std::vector<std::string> args;
+    InputKind input;
+    std::string key;
+    std::string before_error;  // what the run prints between the banner and the error
+};
+
+void PrintTo(const DirectoryTagsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const DirectoryTagsCase directory_tags_cases[] = {
+    {"create_without_question", {}, InputKind::closed, "", creating},
+    {"append_answered_yes", {"MAIN.PRG"}, InputKind::pipe, "y", question},
+    {"create_answered_no", {"MAIN.PRG"}, InputKind::pipe, "n", question + creating},
+};
+
+class HostileDirectoryTags : public testing::TestWithParam<DirectoryTagsCase> {};
+
+// Opening the directory fails, whether for appending or creating: the open
+// message and the abort, which deletes the name "tags" (the link) and
+// leaves the directory it pointed to and its contents alone.
+TEST_P(HostileDirectoryTags, OpenFailsAndTheAbortLeavesTheDirectory)
+{
+    const DirectoryTagsCase& c = GetParam();
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("realdir"));
+    write_file(dir.file("realdir/keep.txt"), "kept\n");
+    ASSERT_EQ(symlink("realdir", dir.file("tags").c_str()), 0);
+    HostileRun run;
+    run.files = {{"MAIN.PRG", "PROCEDURE Main\n"}};
+    run.args = c.args;
+    run.input = c.input;
+    run.key = c.key;
+    ProcessResult result = run_hostile(dir, run);
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output,
+              banner + c.before_error + "\nError opening file \"tags\" : Is a directory\n" + abort_message);
+    EXPECT_FALSE(path_exists(dir.file("tags")));
+    EXPECT_FALSE(path_exists(dir.file("tags.$$$")));
+    EXPECT_EQ(read_file(dir.file("realdir/keep.txt")), "kept\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileDirectoryTags, testing::ValuesIn(directory_tags_cases),
+                         [](const testing::TestParamInfo<DirectoryTagsCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+std::string numbered(const char* format, int n)
+{
+    char text[64];
+    snprintf(text, sizeof text, format, n);
+    return text;
+}
+
+// Far more specs than the list's 33 places of old: every one is scanned, in
+// order, and its records all reach the sorted file.
+TEST(HostileArguments, ThousandSpecsAreAllScannedInOrder)
+{
+    constexpr int spec_count = 1000;
+    TempDir dir;
+    HostileRun run;
+    std::vector<std::string> names;
+    std::vector<std::string> records;
+    for (int i = 0; i < spec_count; ++i) {
+        std::string name = numbered("F%03d.PRG", i);
+        std::string tag = numbered("Fn%03d", i);
+        run.files.push_back({name, "FUNCTION " + tag + "\n"});
+        names.push_back(name);
+        records.push_back(tag + "\t" + name + "\tFUNCTION[ \\t]@" + tag);
+    }
+    // Given in reverse, so that the console order differs from the sorted one.
+    run.args.assign(names.rbegin(), names.rend());
+    ProcessResult result = run_hostile(dir, run);
+
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, creating_run_output(run.args, spec_count));
+    EXPECT_EQ(read_file(dir.file("tags")), stored(records));
+}
+
+// A 100 KB value: echoed whole, split at blanks and tabs into thousands of
+// ignored options, a 50,000-character spec that matches nothing, three NOC
+// toggles (so C/C++ detection ends up off) and the one spec that matches.
+TEST(HostileArguments, HundredKilobyteVariableIsEchoedAndSplit)
+{
+    std::string value;
+    for (int i = 0; value.size() < 40000; ++i) value += numbered(i % 2 ? "-opt%05d\t" : "/opt%05d ", i);
+    value += std::string(50000, 'Z') + ".PRG";
+    value += " \t-NOC\t\t/noc  -Noc   MAIN.C";
+    value.resize(100 * 1024, ' ');
+    TempDir dir;
+    HostileRun run;
+    run.files = {{"MAIN.C", "int f(void) {\n}\nPROCEDURE P\n"}};
+    run.env_added = {"BRAMBLEX=" + value};
+    ProcessResult result = run_hostile(dir, run);
+
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, banner + "BRAMBLEX=" + value + "\n" + "C/C++ Parsing Disabled\n" + creating +
+                                 progress("MAIN.C") + sorting + summary(1, 1));
+    EXPECT_EQ(read_file(dir.file("tags")), stored({"P\tMAIN.C\tPROCEDURE[ \\t]@P"}));
+}
+
+}  // namespace
