@@ -1,6 +1,7 @@
 // Abort handling: fatal messages, the safe points and the abort sequence.
 #include "driver/abort.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,6 +52,8 @@ void fatal_memory()
 
 void fatal_open(const char* name, int error)
 {
+    // An open that fails for want of memory is a memory failure.
+    if (error == ENOMEM) fatal_memory();
     printf(open_message, name, error_text(error));
     enter_abort_path();
 }

@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "driver/abort.h"
 #include "driver/command_line.h"
@@ -74,9 +75,11 @@ void open_for_append(RunState& run)
         run.line_count += 1;
         supply_line_end_before_first_record();
     }
-    int64_t text_end = tags_out.text_end_offset;
-    if (text_end < 0) text_end = tags_out.raw_offset;  // the count ended at a read error
-    if (!text_seek_for_append(tags_out, text_end)) fatal_open(tags_file_name, errno);
+    // Appending after a failed read would cut off the lines not counted.
+    if (tags_out.read_error) fatal_read(tags_file_name, tags_out.read_error);
+    bool cut_after = tags_out.saw_ctrl_z;
+    if (!text_seek_for_append(tags_out, tags_out.text_end_offset, cut_after))
+        fatal_open(tags_file_name, errno);
     run.new_file = false;
 }
 
@@ -100,9 +103,7 @@ void finish_without_records(const RunState& run)
     if (run.new_file) remove_file(tags_file_name);
 }
 
-}  // namespace
-
-int run_bramblex(int argc, char** argv)
+int run_once(int argc, char** argv)
 {
     RunState run;
     set_default_specs(run.spec_list);
@@ -130,4 +131,17 @@ int run_bramblex(int argc, char** argv)
     fflush(stdout);
     checkpoint("finished");
     return 0;
+}
+
+}  // namespace
+
+int run_bramblex(int argc, char** argv)
+{
+    keep_standard_streams_apart();
+    try {
+        return run_once(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // A string or list that could not grow.
+        fatal_memory();
+    }
 }

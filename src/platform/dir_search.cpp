@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr const char* unrecordable_name_chars = "\t\n\r\x1a";
+
 char fold(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
@@ -78,6 +80,9 @@ bool dir_search_next(DirSearch& search)
     while (const dirent* entry = readdir(search.dir)) {
         // Names beginning with '.' are hidden on this platform.
         if (entry->d_name[0] == '.') continue;
+        // A name holding a TAB, a line end or a Ctrl-Z cannot stand in a
+        // record of the tags file without breaking it.
+        if (strpbrk(entry->d_name, unrecordable_name_chars)) continue;
         if (!wildcard_match(search.pattern.c_str(), entry->d_name)) continue;
         if (!is_regular_file(search, entry)) continue;
         search.path = search.dir_part + entry->d_name;

@@ -1,5 +1,7 @@
 // Directory search over a DOS-style wildcard spec: the regular files of one
 // directory whose names match, one at a time, in the directory's own order.
+// Names that begin with '.' (hidden) or hold a TAB, CR, LF or Ctrl-Z are
+// passed over.
 #pragma once
 
 #include <dirent.h>

@@ -12,3 +12,8 @@ bool rename_file(const char* from, const char* to);
 
 // The standard library's text for an error number.
 const char* error_text(int error);
+
+// Opens the null device on each of standard input, output and error that
+// is closed, so that no file opened later takes its descriptor (console
+// text would then land in that file).
+void keep_standard_streams_apart();

@@ -14,6 +14,24 @@ namespace {
 
 TextFile* open_files = nullptr;
 
+// Buffers of closed streams, kept for the next open, so that scanning many
+// files allocates nothing per file.
+char* spare_buffers[4];
+int spare_count = 0;
+
+char* take_buffer()
+{
+    if (spare_count > 0) return spare_buffers[--spare_count];
+    return static_cast<char*>(malloc(text_buffer_size));
+}
+
+void give_back_buffer(char* buffer)
+{
+    if (!buffer) return;
+    if (spare_count < 4) spare_buffers[spare_count++] = buffer;
+    else free(buffer);
+}
+
 void register_open(TextFile& file)
 {
     file.prev_open = nullptr;
@@ -190,11 +208,11 @@ bool text_open(TextFile& file, const char* name, OpenMode mode)
     file = TextFile{};
     bool reads = mode != OpenMode::create_write;
     bool writes = mode != OpenMode::read;
-    if (reads) file.read_buf = static_cast<char*>(malloc(text_buffer_size));
-    if (writes) file.write_buf = static_cast<char*>(malloc(text_buffer_size));
+    if (reads) file.read_buf = take_buffer();
+    if (writes) file.write_buf = take_buffer();
     if ((reads && !file.read_buf) || (writes && !file.write_buf)) {
-        free(file.read_buf);
-        free(file.write_buf);
+        give_back_buffer(file.read_buf);
+        give_back_buffer(file.write_buf);
         file = TextFile{};
         errno = ENOMEM;
         return false;
@@ -202,8 +220,8 @@ bool text_open(TextFile& file, const char* name, OpenMode mode)
     file.fd = open(name, open_flags(mode) | O_CLOEXEC, 0666);
     if (file.fd < 0) {
         int saved = errno;
-        free(file.read_buf);
-        free(file.write_buf);
+        give_back_buffer(file.read_buf);
+        give_back_buffer(file.write_buf);
         file = TextFile{};
         errno = saved;
         return false;
@@ -287,14 +305,14 @@ bool text_rewind(TextFile& file)
     return true;
 }
 
-bool text_seek_for_append(TextFile& file, int64_t offset)
+bool text_seek_for_append(TextFile& file, int64_t offset, bool cut_after)
 {
     if (file.writing && !write_out(file)) return false;
     if (lseek(file.fd, offset, SEEK_SET) < 0) return false;
     clear_read_state(file);
     file.raw_offset = offset;
     file.writing = true;
-    file.truncate_on_write = true;
+    file.truncate_on_write = cut_after;
     return true;
 }
 
@@ -308,8 +326,8 @@ bool text_close(TextFile& file)
         saved = errno;
     }
     unregister_open(file);
-    free(file.read_buf);
-    free(file.write_buf);
+    give_back_buffer(file.read_buf);
+    give_back_buffer(file.write_buf);
     file = TextFile{};
     errno = saved;
     return ok;

@@ -58,9 +58,10 @@ bool text_flush(TextFile& file);
 // Positions at the start of the file, for reading; clears end and error state.
 bool text_rewind(TextFile& file);
 
-// Positions for writing at offset, cutting off everything after it on the
-// first write.  Used to append where the text of a file ends.
-bool text_seek_for_append(TextFile& file, int64_t offset);
+// Positions for writing at offset, where the text of a file ends.  With
+// cut_after, everything after offset (what followed a Ctrl-Z) is cut off at
+// the first write, so that a file that stays unwritten keeps every byte.
+bool text_seek_for_append(TextFile& file, int64_t offset, bool cut_after = true);
 
 // Writes out buffered output and closes.  Returns false with errno set when
 // the buffered output could not be written or the close failed.
