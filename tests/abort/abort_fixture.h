@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdio>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -50,20 +49,6 @@ inline std::string old_tags(int count)
         text += std::string(name) + "\told_sources/old.prg\t\r\n";
     }
     return text;
-}
-
-// The RLIMIT_NOFILE that lets a child of this process open `opens` more
-// descriptors and refuses the next one.  Descriptors this process holds
-// without close-on-exec stay open in the child and count.
-inline rlim_t descriptor_limit_after(int opens)
-{
-    int fd = 3;
-    for (;; ++fd) {
-        int flags = fcntl(fd, F_GETFD);
-        bool taken_in_child = flags != -1 && !(flags & FD_CLOEXEC);
-        if (!taken_in_child && opens-- == 0) break;
-    }
-    return static_cast<rlim_t>(fd);
 }
 
 inline void expect_nothing_left(const TempDir& dir)

@@ -63,7 +63,6 @@ struct FatalCase {
     std::string input;               // "y" answers the question: append
     std::vector<ResourceLimit> limits;
     std::string expected;            // what follows the banner, up to the abort message
-    int open_files_allowed = -1;     // >= 0: the open after that many fails
 };
 
 class AbortFatal : public ::testing::TestWithParam<FatalCase> {};
@@ -76,8 +75,6 @@ TEST_P(AbortFatal, PrintsItsMessageThenAbortsLeavingNoTagsFile)
     ProcessSpec spec = run_in(dir, c.args, c.seams);
     spec.input_bytes = c.input;
     spec.limits = c.limits;
-    if (c.open_files_allowed >= 0)
-        spec.limits.push_back({RLIMIT_NOFILE, descriptor_limit_after(c.open_files_allowed)});
     spec.ignore_sigxfsz = true;
     ProcessResult result = run_process(spec);
 
@@ -109,19 +106,19 @@ const std::vector<FatalCase> fatal_cases = {
      [](const TempDir& d) { main_prg(d); link_to(d, "tags", "missing/tags"); },
      {}, {}, "", {}, creating + open_error("tags", reason(ENOENT))},
 
-    // A matched source that cannot be opened: no descriptor is left for it
-    // once "tags" and the directory search have theirs.
-    {"source_open_create", main_prg, {}, {}, "", {},
-     creating + open_error("main.prg", reason(EMFILE)), 2},
+    // A matched source that cannot be opened: beside the standard streams,
+    // "tags" and the directory search, no descriptor is left for it.
+    {"source_open_create", main_prg, {}, {}, "", {{RLIMIT_NOFILE, 5}},
+     creating + open_error("main.prg", reason(EMFILE))},
     {"source_open_append",
      [](const TempDir& d) { main_prg(d); existing_tags(d, 2); },
-     {"main.prg"}, {}, "y", {}, asked + open_error("main.prg", reason(EMFILE)), 2},
+     {"main.prg"}, {}, "y", {{RLIMIT_NOFILE, 5}}, asked + open_error("main.prg", reason(EMFILE))},
     {"source_open_in_spec_directory",
      [](const TempDir& d) {
          ASSERT_EQ(mkdir(d.file("src").c_str(), 0755), 0);
          write_file(d.file("src/main.prg"), "PROCEDURE Main\n");
      },
-     {"src/*.prg"}, {}, "", {}, creating + open_error("src/main.prg", reason(EMFILE)), 2},
+     {"src/*.prg"}, {}, "", {{RLIMIT_NOFILE, 5}}, creating + open_error("src/main.prg", reason(EMFILE))},
 
     // A record write: the stream's buffer fills during the scan, and the
     // run ends there, before the next spec.

@@ -42,7 +42,8 @@ std::vector<char*> c_strings(std::vector<std::string>& strings)
     dup2(slave, STDIN_FILENO);
     dup2(slave, STDOUT_FILENO);
     dup2(slave, STDERR_FILENO);
-    if (slave > STDERR_FILENO) close(slave);
+    // Only the terminal reaches the tool, as standard input, output and error.
+    for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) close(fd);
     for (int signal_number : default_signals) signal(signal_number, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
