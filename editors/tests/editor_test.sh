@@ -1,0 +1,82 @@
+#!/bin/sh
+# Runs one editor test headless in a fresh temporary directory.
+#   editor_test.sh vim|nvim jump TOOL    tags for the sample project made by
+#                                        TOOL, then the tag jumps of
+#                                        jump_cases.txt
+#   editor_test.sh vim|nvim pattern      the searches of pattern_cases.txt
+# Vim must be a build with +eval (vim or vim-nox, not vim-tiny).  When nvim
+# is not installed the test exits with 77, which CTest reports as skipped.
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+editor=$1
+kind=$2
+tool=${3:-}
+
+case $editor in
+vim)
+    if ! command -v vim >/dev/null 2>&1; then
+        echo "vim is not installed (install vim-nox)"
+        exit 1
+    fi
+    if ! vim --version 2>/dev/null | grep -q '+eval'; then
+        echo "this vim has no +eval (install vim-nox)"
+        exit 1
+    fi
+    set -- vim -N -u NONE -i NONE -n -es
+    ;;
+nvim)
+    if ! command -v nvim >/dev/null 2>&1; then
+        echo "nvim is not installed: skipped"
+        exit 77
+    fi
+    set -- nvim --headless -u NONE -i NONE -n
+    ;;
+*)
+    echo "unknown editor: $editor"
+    exit 2
+    ;;
+esac
+
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+
+if [ "$kind" = jump ]; then
+    mkdir "$work/project"
+    cp "$here"/sample/* "$work/project/"
+    # The xBase and assembler sources get DOS line ends; the others keep
+    # Unix ones, so that both kinds of source are looked up.
+    for file in main.prg boot.asm; do
+        sed 's/$/\r/' "$here/sample/$file" >"$work/project/$file"
+    done
+    (cd "$work/project" && "$tool" </dev/null >"$work/tool.out" 2>&1)
+    status=$?
+    if [ $status -ne 0 ] || [ ! -f "$work/project/tags" ]; then
+        echo "the tool failed with status $status:"
+        cat "$work/tool.out"
+        exit 1
+    fi
+    rundir=$work/project
+else
+    rundir=$work
+fi
+
+BRAMBLEX_PLUGIN_DIR=$here/../vim
+BRAMBLEX_CASES=$here/${kind}_cases.txt
+BRAMBLEX_RESULTS=$work/results.txt
+export BRAMBLEX_PLUGIN_DIR BRAMBLEX_CASES BRAMBLEX_RESULTS
+(cd "$rundir" && timeout 60 "$@" -S "$here/$kind.vim" </dev/null >"$work/editor.out" 2>&1)
+status=$?
+if [ ! -f "$BRAMBLEX_RESULTS" ]; then
+    echo "$editor wrote no results (status $status):"
+    cat "$work/editor.out"
+    exit 1
+fi
+if ! diff -u "$BRAMBLEX_CASES" "$BRAMBLEX_RESULTS"; then
+    if [ "$kind" = jump ]; then
+        echo "tags file:"
+        cat -A "$work/project/tags"
+    fi
+    exit 1
+fi
+echo "$editor: $(grep -vc '^#' "$BRAMBLEX_CASES") $kind cases passed"

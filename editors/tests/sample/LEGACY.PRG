@@ -1,0 +1,3 @@
+* kept in upper case, as on the machines it came from
+PROC Legacy
+RETURN

@@ -1,0 +1,2 @@
+FUNCTION Check( y )
+return y

@@ -1,0 +1,4 @@
+' utilities
+Sub Init
+  Print "init"
+End Sub
