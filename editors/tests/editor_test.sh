@@ -42,20 +42,22 @@ work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 
 if [ "$kind" = jump ]; then
-    mkdir "$work/project"
-    cp "$here"/sample/* "$work/project/"
+    cp -R "$here/sample" "$work/project"
     # The xBase and assembler sources get DOS line ends; the others keep
     # Unix ones, so that both kinds of source are looked up.
     for file in main.prg boot.asm; do
         sed 's/$/\r/' "$here/sample/$file" >"$work/project/$file"
     done
-    (cd "$work/project" && "$tool" </dev/null >"$work/tool.out" 2>&1)
-    status=$?
-    if [ $status -ne 0 ] || [ ! -f "$work/project/tags" ]; then
-        echo "the tool failed with status $status:"
-        cat "$work/tool.out"
-        exit 1
-    fi
+    # The project's directory and its lib directory each get a tags file.
+    for dir in "$work/project" "$work/project/lib"; do
+        (cd "$dir" && "$tool" </dev/null >"$work/tool.out" 2>&1)
+        status=$?
+        if [ $status -ne 0 ] || [ ! -f "$dir/tags" ]; then
+            echo "the tool failed in $dir with status $status:"
+            cat "$work/tool.out"
+            exit 1
+        fi
+    done
     rundir=$work/project
 else
     rundir=$work
@@ -74,8 +76,8 @@ if [ ! -f "$BRAMBLEX_RESULTS" ]; then
 fi
 if ! diff -u "$BRAMBLEX_CASES" "$BRAMBLEX_RESULTS"; then
     if [ "$kind" = jump ]; then
-        echo "tags file:"
-        cat -A "$work/project/tags"
+        echo "tags files:"
+        cat -A "$work/project/tags" "$work/project/lib/tags"
     fi
     exit 1
 fi

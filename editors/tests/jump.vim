@@ -20,7 +20,7 @@ function! s:run_case(from, command) abort
     catch
         return matchstr(v:exception, 'E\d\+')
     endtry
-    return expand('%:t') . ':' . line('.')
+    return fnamemodify(bufname('%'), ':.') . ':' . line('.')
 endfunction
 
 let s:results = []
