@@ -75,6 +75,20 @@ std::string describe(const Settings& s)
     return text + "console:\n" + s.console;
 }
 
+// setenv keeps every value it was ever given, so memory would grow with
+// every input; each entry is made here instead, handed over with putenv,
+// and released once the next one has taken its place.
+void set_variable(const std::string& value)
+{
+    static char* entry = nullptr;
+    std::string text = "BRAMBLEX=" + value;
+    char* made = static_cast<char*>(malloc(text.size() + 1));
+    memcpy(made, text.c_str(), text.size() + 1);
+    putenv(made);
+    free(entry);
+    entry = made;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -100,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (defined) {
         variable = fields.front();
         fields.erase(fields.begin());
-        setenv("BRAMBLEX", variable.c_str(), 1);
+        set_variable(variable);
     } else {
         unsetenv("BRAMBLEX");
     }
