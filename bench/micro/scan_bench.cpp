@@ -1,0 +1,97 @@
+// Throughput of the line reader, the whole scanner over one typical file,
+// and the C/C++ detector alone, in bytes of source per second.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "platform/text_file.h"
+#include "scan/c_detector.h"
+#include "scan/scan_state.h"
+#include "scan/scanner.h"
+#include "support.h"
+#include "tagsfile/record_writer.h"
+
+namespace {
+
+// The tags file is started afresh once it has grown this much, so that a
+// long benchmark does not fill the disk.
+constexpr int64_t tags_restart_bytes = 64 << 20;
+
+void read_lines(benchmark::State& state, const char* sample)
+{
+    std::string text = read_sample(sample);
+    ScratchDir dir;
+    write_whole_file("typical", text);
+    allocate_buffers_once();
+    size_t lines = 0;
+    for (auto _ : state) {
+        TextFile source;
+        if (!text_open(source, "typical", OpenMode::read)) state.SkipWithError("cannot open");
+        while (text_read_line(source, scan_buffers.line_buf, line_read_limit)) ++lines;
+        text_close(source);
+    }
+    benchmark::DoNotOptimize(lines);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void scan_file(benchmark::State& state, const char* sample, const char* name)
+{
+    std::string text = read_sample(sample);
+    ScratchDir dir;
+    write_whole_file(name, text);
+    allocate_buffers_once();
+    QuietStdout quiet;
+    open_tags_out();
+    int64_t records = 0;
+    for (auto _ : state) {
+        records += scan_spec(name);
+        if (tags_out.raw_offset > tags_restart_bytes) {
+            state.PauseTiming();
+            text_close(tags_out);
+            open_tags_out();
+            state.ResumeTiming();
+        }
+    }
+    text_close(tags_out);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["records"] =
+        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kAvgIterations);
+}
+
+// Every non-empty line of the sample goes to the detector, copied into
+// c_scan_buf as the scanner copies it.
+void detect_c_definitions(benchmark::State& state)
+{
+    std::vector<std::string> lines = sample_lines(read_sample("sample.c"));
+    size_t bytes = 0;
+    for (const std::string& line : lines) bytes += line.size();
+    ScratchDir dir;
+    allocate_buffers_once();
+    open_tags_out();
+    CDetectorState detector;
+    int64_t records = 0;
+    for (auto _ : state) {
+        c_detector_reset(detector);
+        for (const std::string& line : lines) {
+            memcpy(scan_buffers.c_scan_buf, line.c_str(), line.size() + 1);
+            records += c_detector_scan_line(detector, "typical.c");
+        }
+        if (tags_out.raw_offset > tags_restart_bytes) {
+            state.PauseTiming();
+            text_close(tags_out);
+            open_tags_out();
+            state.ResumeTiming();
+        }
+    }
+    text_close(tags_out);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["records"] =
+        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kAvgIterations);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(read_lines, c_file, "sample.c");
+BENCHMARK_CAPTURE(scan_file, c_file, "sample.c", "typical.c");
+BENCHMARK_CAPTURE(scan_file, prg_file, "sample.prg", "typical.prg");
+BENCHMARK(detect_c_definitions);
