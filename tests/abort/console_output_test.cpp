@@ -40,7 +40,8 @@ TEST_P(AbortRedirected, FileReceivesTheMessages)
     ProcessSpec tool = run_in(dir, {}, c.seams);
     ProcessSpec spec = tool;
     spec.program = "/bin/sh";
-    spec.args = {"-c", "out=$1; shift; exec \"$@\" > \"$out\"", "sh", elsewhere.file("out.txt"), tool.program};
+    spec.args = {"-c", "out=$1; shift; exec \"$@\" > \"$out\"", "sh", elsewhere.file("out.txt"),
+                 tool.program};
     ProcessResult result = run_process(spec);
 
     ASSERT_FALSE(result.timed_out);
@@ -50,15 +51,16 @@ TEST_P(AbortRedirected, FileReceivesTheMessages)
     expect_nothing_left(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AbortRedirectedOutput, AbortRedirected,
-    ::testing::Values(
-        RedirectCase{"write_failure", {}, true,
-                     creating + progress("main.prg") + write_error("tags", strerror(ENOSPC))},
-        RedirectCase{"memory_failure", {"BRAMBLEX_FAIL_ALLOC=scan_buffer"}, false, memory_exhausted},
-        RedirectCase{"interrupt", {"BRAMBLEX_RAISE_AT=sort_sorted"}, false,
-                     creating + progress("main.prg") + sorting()}),
-    [](const ::testing::TestParamInfo<RedirectCase>& info) { return info.param.name; });
+// clang-format off
+const std::vector<RedirectCase> redirect_cases = {
+    {"write_failure", {}, true, creating + progress("main.prg") + write_error("tags", strerror(ENOSPC))},
+    {"memory_failure", {"BRAMBLEX_FAIL_ALLOC=scan_buffer"}, false, memory_exhausted},
+    {"interrupt", {"BRAMBLEX_RAISE_AT=sort_sorted"}, false, creating + progress("main.prg") + sorting()},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(AbortRedirectedOutput, AbortRedirected, ::testing::ValuesIn(redirect_cases),
+                         [](const ::testing::TestParamInfo<RedirectCase>& info) { return info.param.name; });
 
 // ---- Standard output a pipe whose reader has gone ----
 
@@ -110,9 +112,10 @@ int run_with_reader_gone(const ProcessSpec& spec)
     return status;
 }
 
-const std::string new_records = "alpha\ta.prg\tFUNCTION[ \\t]@alpha\r\n"
-                                "beta\tb.c\tint beta(void)\r\n"
-                                "Zeta\ta.prg\tPROCEDURE[ \\t]@Zeta\r\n";
+const std::string new_records =
+    "alpha\ta.prg\tFUNCTION[ \\t]@alpha\r\n"
+    "beta\tb.c\tint beta(void)\r\n"
+    "Zeta\ta.prg\tPROCEDURE[ \\t]@Zeta\r\n";
 
 struct ClosedConsoleCase {
     const char* name;
@@ -144,7 +147,10 @@ TEST_P(AbortConsoleGone, RunCompletesWithSortedTags)
 }
 
 INSTANTIATE_TEST_SUITE_P(AbortClosedConsole, AbortConsoleGone,
-                         ::testing::Values(ClosedConsoleCase{"create", false}, ClosedConsoleCase{"append", true}),
-                         [](const ::testing::TestParamInfo<ClosedConsoleCase>& info) { return info.param.name; });
+                         ::testing::Values(ClosedConsoleCase{"create", false},
+                                           ClosedConsoleCase{"append", true}),
+                         [](const ::testing::TestParamInfo<ClosedConsoleCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -42,8 +42,8 @@ void with_signal_seams(ProcessSpec& spec, const std::string& setting)
 
 struct QuestionInterrupt {
     const char* name;
-    std::string keys;  // typed at the question, or empty
-    int signal_number; // sent at the question, or 0
+    std::string keys;   // typed at the question, or empty
+    int signal_number;  // sent at the question, or 0
 };
 
 class AbortAtQuestion : public ::testing::TestWithParam<QuestionInterrupt> {};
@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(AbortQuestion, AbortAtQuestion,
                          ::testing::Values(QuestionInterrupt{"ctrl_c_typed", "\x03", 0},
                                            QuestionInterrupt{"sigterm", "", SIGTERM},
                                            QuestionInterrupt{"sighup", "", SIGHUP}),
-                         [](const ::testing::TestParamInfo<QuestionInterrupt>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<QuestionInterrupt>& info) {
+                             return info.param.name;
+                         });
 
 // An interrupt that arrives in the instant between the question and the
 // wait for the key, delivered by the terminal-settings call that puts the
@@ -217,15 +219,16 @@ TEST_P(AbortAtPoint, InterruptDeletesBothFiles)
 std::vector<PointCase> all_points()
 {
     std::vector<PointCase> cases;
-    for (const char* point : {"scanned", "sort_read", "sort_sorted", "sort_written", "sort_removed",
-                              "sort_renamed", "finished"})
+    for (const char* point :
+         {"scanned", "sort_read", "sort_sorted", "sort_written", "sort_removed", "sort_renamed", "finished"})
         for (bool appending : {false, true}) cases.push_back({point, appending});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(AbortSortSteps, AbortAtPoint, ::testing::ValuesIn(all_points()),
                          [](const ::testing::TestParamInfo<PointCase>& info) {
-                             return std::string(info.param.point) + (info.param.appending ? "_append" : "_create");
+                             return std::string(info.param.point) +
+                                    (info.param.appending ? "_append" : "_create");
                          });
 
 // ---- Signals while a write blocks, on a FIFO the test controls ----

@@ -75,10 +75,8 @@ TEST_P(InteractiveKey, AnswersTheQuestionAndLeavesTheTerminalAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(InteractiveKeys, InteractiveKey,
-                         ::testing::Values(KeyCase{"lower_y", "y", true},
-                                           KeyCase{"upper_y", "Y", true},
-                                           KeyCase{"n", "n", false},
-                                           KeyCase{"enter", "\r", false},
+                         ::testing::Values(KeyCase{"lower_y", "y", true}, KeyCase{"upper_y", "Y", true},
+                                           KeyCase{"n", "n", false}, KeyCase{"enter", "\r", false},
                                            KeyCase{"escape", "\x1b", false},
                                            KeyCase{"arrow_up", "\x1b[A", false},
                                            KeyCase{"function_key_f5", "\x1b[15~", false},

@@ -91,7 +91,8 @@ std::string input_left_over(TerminalSession& session)
         return "(marker not typed)";
     std::string seen;
     auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (seen.size() < marker.size() || seen.compare(seen.size() - marker.size(), marker.size(), marker) != 0) {
+    while (seen.size() < marker.size() ||
+           seen.compare(seen.size() - marker.size(), marker.size(), marker) != 0) {
         pollfd p{session.slave, POLLIN, 0};
         if (poll(&p, 1, ms_left(deadline)) <= 0) return seen + "(marker not read back)";
         char buf[256];

@@ -22,7 +22,7 @@ struct TerminalSession {
 };
 
 struct SessionEnd {
-    int exit_code = -1;   // exit status, or -1 when a signal ended the tool
+    int exit_code = -1;  // exit status, or -1 when a signal ended the tool
     int term_signal = 0;
     bool timed_out = false;
     termios settings_after{};  // the terminal as the tool left it
