@@ -1,6 +1,7 @@
 // Directory search with DOS-style wildcard matching.
 #include "platform/dir_search.h"
 
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -69,8 +70,14 @@ bool dir_search_first(DirSearch& search, const char* spec)
     search.dir_part.assign(spec, dir_len);
     search.pattern.assign(spec + dir_len);
     if (search.dir) closedir(search.dir);
+    search.open_error = 0;
     search.dir = opendir(dir_len ? search.dir_part.c_str() : ".");
-    if (!search.dir) return false;
+    if (!search.dir) {
+        // A directory that does not exist holds no match; one that exists
+        // but cannot be read is a failure.
+        if (errno != ENOENT && errno != ENOTDIR) search.open_error = errno;
+        return false;
+    }
     return dir_search_next(search);
 }
 

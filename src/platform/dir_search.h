@@ -18,6 +18,7 @@ struct DirSearch {
     std::string pattern;    // the spec after its last '/'
     std::string path;       // dir_part + bare name of the current match
     const char* bare_name = nullptr;  // the current match without its directory
+    int open_error = 0;     // errno when the directory could not be read, else 0
 
     DirSearch() = default;
     DirSearch(const DirSearch&) = delete;
@@ -25,7 +26,8 @@ struct DirSearch {
     ~DirSearch();
 };
 
-// Starts a search; returns false when no file matches.  On success
+// Starts a search; returns false when no file matches, or when the
+// directory cannot be read (open_error is then set).  On success
 // search.path and search.bare_name name the first match.
 bool dir_search_first(DirSearch& search, const char* spec);
 

@@ -62,7 +62,10 @@ int64_t scan_spec(const char* spec)
 {
     int64_t tags_written = 0;
     DirSearch search;
-    if (!dir_search_first(search, spec)) return 0;
+    if (!dir_search_first(search, spec)) {
+        if (search.open_error) fatal_open(search.dir_part.empty() ? "." : search.dir_part.c_str(), search.open_error);
+        return 0;
+    }
     do {
         tags_written += scan_file(search.path.c_str(), search.bare_name);
     } while (dir_search_next(search));

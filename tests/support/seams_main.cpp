@@ -3,8 +3,7 @@
 //                                 scan_buffer, pending, line_table or line_copy fails
 //   BRAMBLEX_FAIL_HANDLER=1       installing the interrupt handler fails
 //   BRAMBLEX_RAISE_BEFORE_HANDLER=1  SIGINT is raised before the handler is installed
-//   BRAMBLEX_RAISE_AT=point[,point2]  SIGINT is raised at a named point of the run
-//                                 (a second point raises it again inside the abort)
+//   BRAMBLEX_RAISE_AT=point[,point2]  SIGINT is raised at each named point of the run
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
