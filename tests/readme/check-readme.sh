@@ -19,7 +19,8 @@
 #   repo    the "repo" blocks, in one copy of the repository at ROOT
 #           without its build directories.
 # Each block runs with "sh -e", standard input from /dev/null, HOME set to
-# an empty directory and BRAMBLEX unset; it must end with status 0.
+# an empty directory and BRAMBLEX unset (the sample blocks also with
+# LC_ALL=C); it must end with status 0.
 #
 # Output is compared as a terminal shows it: a carriage return goes back to
 # the start of the line, blanks at the end of a line do not count, and the
@@ -176,11 +177,12 @@ ln -s "$tool" "$work/bin/bramblex" || exit 2
 
 unset BRAMBLEX MAKEFLAGS MAKELEVEL MFLAGS MAKEOVERRIDES
 HOME=$work/home
-LC_ALL=C
-export HOME LC_ALL
+export HOME
 if [ "$mode" = sample ]; then
+    # ls and sort list names in the same order everywhere.
+    LC_ALL=C
     PATH=$work/bin:$PATH
-    export PATH
+    export LC_ALL PATH
 else
     BRAMBLEX_README_NESTED=1
     export BRAMBLEX_README_NESTED
