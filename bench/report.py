@@ -120,22 +120,41 @@ def targets(work, corpus):
     return lines
 
 
-def micro_table(work):
+def micro_runs(work):
     path = os.path.join(work, "micro.json")
     if not os.path.exists(path):
         return []
     with open(path) as data:
         runs = json.load(data)["benchmarks"]
+    # With repetitions only the median of each is shown; a single run as is.
+    medians = [run for run in runs if run.get("aggregate_name") == "median"]
+    return medians or [run for run in runs if run.get("run_type") != "aggregate"]
+
+
+def duration(run):
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run.get("time_unit", "ns")]
+    seconds = run["real_time"] * scale
+    return "%.2f ms" % (seconds * 1e3) if seconds >= 1e-3 else "%.1f us" % (seconds * 1e6)
+
+
+def micro_table(runs):
     lines = ["| microbenchmark | time | throughput |", "|---|---:|---:|"]
     for run in runs:
-        if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
-            continue
-        unit = run.get("time_unit", "ns")
         rate = run.get("bytes_per_second")
-        lines.append("| %s | %.3g %s | %s |" % (
-            run["name"], run["real_time"], unit,
+        lines.append("| %s | %s | %s |" % (
+            run.get("run_name", run["name"]), duration(run),
             "%.0f MiB/s" % (rate / MIB) if rate else "%d lines" % run.get("lines", 0)))
     return lines
+
+
+def sort_target(runs):
+    for run in runs:
+        if run.get("run_name", run["name"]) == "sort_tags":
+            text = duration(run)
+            scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run.get("time_unit", "ns")]
+            ok = run["real_time"] * scale < 0.010
+            return ["- sort and rewrite of 16,383 lines under 10 ms: %s, %s" % (text, verdict(ok))]
+    return []
 
 
 def main(argv):
@@ -147,11 +166,11 @@ def main(argv):
     out += ["Medians of hyperfine runs, page cache warm:", ""] + time_table(work, corpora)
     out += ["", "Peak resident memory of one run (/usr/bin/time -v):", ""]
     out += memory_table(work, corpora)
+    runs = micro_runs(work)
     if "large" in corpora:
-        out += [""] + targets(work, "large")
-    micro = micro_table(work)
-    if micro:
-        out += ["", "Microbenchmarks (Google Benchmark):", ""] + micro
+        out += [""] + targets(work, "large") + sort_target(runs)
+    if runs:
+        out += ["", "Microbenchmarks (Google Benchmark, medians of 5):", ""] + micro_table(runs)
     print("\n".join(out))
     return 0
 
