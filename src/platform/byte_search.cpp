@@ -1,8 +1,9 @@
 // Byte searches: sixteen bytes at a time where the processor allows, one at
-// a time otherwise.  No load ever reaches past the len bytes given.
+// a time otherwise.  No load ever reaches outside the len bytes given: a run
+// of 16 bytes or more ends with one load that overlaps the one before it.
 #include "platform/byte_search.h"
 
-#include <array>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,85 +11,109 @@
 
 namespace {
 
-using ByteTable = std::array<bool, 256>;
-
-constexpr ByteTable make_table(std::initializer_list<char> bytes)
+bool is_line_special(char c)
 {
-    ByteTable table{};
-    for (char c : bytes) table[static_cast<unsigned char>(c)] = true;
-    return table;
+    return c == '\n' || c == '\r' || c == 0x1A || c == '\0';
 }
 
-constexpr ByteTable line_specials = make_table({'\n', '\r', 0x1A, '\0'});
-constexpr ByteTable c_detector_chars = make_table({'(', '{', '}', ';', '#'});
-
-const char* find_in_table(const char* p, const char* end, const ByteTable& table)
+bool is_c_detector_char(char c)
 {
-    for (; p < end; ++p)
-        if (table[static_cast<unsigned char>(*p)]) return p;
-    return nullptr;
+    return c == '(' || c == '{' || c == '}' || c == ';' || c == '#';
+}
+
+bool is_brace(char c)
+{
+    return c == '{' || c == '}';
 }
 
 #if defined(__SSE2__)
-const char* first_hit(const char* p, __m128i hits)
-{
-    int mask = _mm_movemask_epi8(hits);
-    return mask ? p + __builtin_ctz(static_cast<unsigned>(mask)) : nullptr;
-}
-
 __m128i equals(__m128i bytes, char c)
 {
     return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
 }
+
+__m128i line_special_hits(__m128i bytes)
+{
+    return _mm_or_si128(_mm_or_si128(equals(bytes, '\n'), equals(bytes, '\r')),
+                        _mm_or_si128(equals(bytes, 0x1A), equals(bytes, '\0')));
+}
+
+__m128i c_detector_hits(__m128i bytes)
+{
+    __m128i hits = _mm_or_si128(_mm_or_si128(equals(bytes, '('), equals(bytes, '{')),
+                                _mm_or_si128(equals(bytes, '}'), equals(bytes, ';')));
+    return _mm_or_si128(hits, equals(bytes, '#'));
+}
+
+__m128i brace_hits(__m128i bytes)
+{
+    return _mm_or_si128(equals(bytes, '{'), equals(bytes, '}'));
+}
 #endif
+
+// The first byte at or after start, among len, for which the vector
+// classifier hits (or, one at a time, the byte test holds).
+template <typename VectorHits, typename ByteTest>
+const char* find_first(const char* start, size_t len, VectorHits vector_hits, ByteTest byte_test)
+{
+#if defined(__SSE2__)
+    if (len >= 16) {
+        const char* p = start;
+        const char* last_load = start + len - 16;
+        for (;;) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(vector_hits(bytes)));
+            if (mask) return p + __builtin_ctz(mask);
+            if (p == last_load) return nullptr;
+            p = (last_load - p >= 16) ? p + 16 : last_load;
+        }
+    }
+#else
+    (void)vector_hits;
+#endif
+    for (const char* p = start; p < start + len; ++p)
+        if (byte_test(*p)) return p;
+    return nullptr;
+}
 
 }  // namespace
 
 const char* find_line_special(const char* start, size_t len)
 {
-    const char* p = start;
-    const char* end = start + len;
 #if defined(__SSE2__)
-    for (; end - p >= 16; p += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hits = _mm_or_si128(_mm_or_si128(equals(bytes, '\n'), equals(bytes, '\r')),
-                                    _mm_or_si128(equals(bytes, 0x1A), equals(bytes, '\0')));
-        if (const char* hit = first_hit(p, hits)) return hit;
-    }
+    return find_first(start, len, line_special_hits, is_line_special);
+#else
+    return find_first(start, len, 0, is_line_special);
 #endif
-    return find_in_table(p, end, line_specials);
 }
 
 const char* find_c_detector_char(const char* start, size_t len)
 {
-    const char* p = start;
-    const char* end = start + len;
 #if defined(__SSE2__)
-    for (; end - p >= 16; p += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hits = _mm_or_si128(_mm_or_si128(equals(bytes, '('), equals(bytes, '{')),
-                                    _mm_or_si128(equals(bytes, '}'), equals(bytes, ';')));
-        hits = _mm_or_si128(hits, equals(bytes, '#'));
-        if (const char* hit = first_hit(p, hits)) return hit;
-    }
+    return find_first(start, len, c_detector_hits, is_c_detector_char);
+#else
+    return find_first(start, len, 0, is_c_detector_char);
 #endif
-    return find_in_table(p, end, c_detector_chars);
+}
+
+const char* find_brace(const char* start, size_t len)
+{
+#if defined(__SSE2__)
+    return find_first(start, len, brace_hits, is_brace);
+#else
+    return find_first(start, len, 0, is_brace);
+#endif
 }
 
 const char* find_byte_pair(const char* start, size_t len, char first, char second)
 {
-    if (len < 2) return nullptr;
-    const char* p = start;
-    const char* last = start + len - 1;  // the last position a pair can start at
-#if defined(__SSE2__)
-    for (; last - p >= 16; p += 16) {
-        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        if (const char* hit = first_hit(p, _mm_and_si128(equals(here, first), equals(next, second))))
-            return hit;
+    // Searching for the first byte alone is quickest: in source text the
+    // first byte of a pair is rare enough.
+    const char* end = start + len;
+    for (const char* p = start; p < end; ++p) {
+        p = static_cast<const char*>(memchr(p, first, static_cast<size_t>(end - p)));
+        if (!p) return nullptr;
+        if (p + 1 < end && p[1] == second) return p;
     }
-#endif
-    for (; p < last; ++p)
-        if (p[0] == first && p[1] == second) return p;
     return nullptr;
 }

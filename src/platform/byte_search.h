@@ -12,6 +12,9 @@ const char* find_line_special(const char* start, size_t len);
 // characters the C/C++ detector reacts to, or nullptr.
 const char* find_c_detector_char(const char* start, size_t len);
 
+// The first '{' or '}' among len bytes at start, or nullptr.
+const char* find_brace(const char* start, size_t len);
+
 // The first position among len bytes at start where first is followed by
 // second (both within the len bytes), or nullptr.
 const char* find_byte_pair(const char* start, size_t len, char first, char second);

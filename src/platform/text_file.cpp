@@ -189,6 +189,13 @@ bool take_text(TextFile& file, size_t room, Append append, size_t& taken)
         case '\r':  // dropped
             append(start, before);
             taken += before;
+            // The common CR LF line end is taken in one step.
+            if (file.read_pos < file.read_end && file.read_buf[file.read_pos] == '\n' && taken < room) {
+                append(file.read_buf + file.read_pos, 1);
+                taken += 1;
+                file.read_pos += 1;
+                return true;
+            }
             break;
         default:  // Ctrl-Z ends the text
             append(start, before);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* pattern_masked_chars = "*[]{}";
-constexpr const char* pattern_trimmed_chars = " \t?";
 
 int16_t add_depth(int16_t depth, int delta)
 {
@@ -46,13 +44,23 @@ void take_pending_name(CDetectorState& state, const char* line, const char* pare
     state.pending = true;
 }
 
+bool is_pattern_masked(char c)
+{
+    return c == '*' || c == '[' || c == ']' || c == '{' || c == '}';
+}
+
+bool is_pattern_trimmed(char c)
+{
+    return c == ' ' || c == '\t' || c == '?';
+}
+
 }  // namespace
 
 void make_c_pattern(const char* line, char* out)
 {
     size_t len = strlen(line);
-    for (size_t i = 0; i < len; ++i) out[i] = strchr(pattern_masked_chars, line[i]) ? '?' : line[i];
-    while (len > 1 && strchr(pattern_trimmed_chars, out[len - 1])) --len;
+    for (size_t i = 0; i < len; ++i) out[i] = is_pattern_masked(line[i]) ? '?' : line[i];
+    while (len > 1 && is_pattern_trimmed(out[len - 1])) --len;
     out[len] = '\0';
 }
 
@@ -72,7 +80,16 @@ int c_detector_scan_line(CDetectorState& state, const char* file_name, size_t le
     const char* line = scan_buffers.c_scan_buf;
     const char* end = line + len;
     int written = 0;
-    for (const char* p = line; (p = find_c_detector_char(p, static_cast<size_t>(end - p))); ++p) {
+    const char* p = line;
+    // Inside a body with nothing pending only the braces count: '(' starts
+    // no name there and ';' or '#' have nothing to discard.
+    while (state.brace_depth != 0 && !state.pending) {
+        p = find_brace(p, static_cast<size_t>(end - p));
+        if (!p) return 0;
+        state.brace_depth = add_depth(state.brace_depth, *p == '{' ? 1 : -1);
+        ++p;
+    }
+    for (; (p = find_c_detector_char(p, static_cast<size_t>(end - p))); ++p) {
         switch (*p) {
         case '(':
             if (state.brace_depth == 0 && !state.pending) take_pending_name(state, line, p);

@@ -38,7 +38,9 @@ constexpr std::array<bool, 256> word_initials = make_word_initials();
 template <size_t N>
 bool is_one_of(const Token& token, const char* const (&words)[N])
 {
-    if (!token.present() || !word_initials[static_cast<unsigned char>(token.text[0])]) return false;
+    if (!token.present() || token.len < 3 || token.len > 9 ||
+        !word_initials[static_cast<unsigned char>(token.text[0])])
+        return false;
     for (const char* word : words)
         if (equals_nocase(token.text, token.len, word)) return true;
     return false;
@@ -120,6 +122,19 @@ void hand_to_detector(FileScan& scan, const char* line, size_t len)
     scan.file_tagged = true;
 }
 
+// The next token when it is the assembler word PROC in any letter case, or
+// no token: the rule needs no other word, so other words are not measured.
+Token next_word_if_proc(const Tokenizer& words)
+{
+    const char* p = words.pos;
+    while (word_delimiters.is_delimiter[static_cast<unsigned char>(*p)]) ++p;
+    for (size_t i = 0; i < 4; ++i)
+        if (p[i] == '\0') return Token{};
+    if (!equals_nocase(p, 4, assembler_word)) return Token{};
+    if (p[4] != '\0' && !word_delimiters.is_delimiter[static_cast<unsigned char>(p[4])]) return Token{};
+    return Token{p, 4};
+}
+
 }  // namespace
 
 void scan_line(FileScan& scan, size_t len, bool has_nul)
@@ -148,8 +163,8 @@ void scan_line(FileScan& scan, size_t len, bool has_nul)
         emit_file_tag(scan.file_name, scan.bare_name);
         note_record(scan);
     }
-    Token after = next_token(words, word_delimiters);
-    if (after.present() && equals_nocase(after.text, after.len, assembler_word)) {
+    Token after = next_word_if_proc(words);
+    if (after.present()) {
         if (current.present() && is_identifier(current.text, current.len)) {
             TokenText name_text(current);
             TokenText proc_text(after);
