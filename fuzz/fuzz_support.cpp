@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,16 @@ namespace {
 
 constexpr const char* console_file = "console.out";
 bool console_redirected = false;
+std::string scratch_directory;
+
+// A run that ends normally leaves no scratch directory behind; after a
+// crash it stays, with the files of the input that caused it.
+void remove_scratch_directory()
+{
+    std::error_code ignored;
+    std::filesystem::current_path("/", ignored);
+    std::filesystem::remove_all(scratch_directory, ignored);
+}
 
 }  // namespace
 
@@ -20,6 +31,8 @@ void enter_scratch_directory()
     std::string templ = std::string(base && *base ? base : "/tmp") + "/bramblex-fuzz-XXXXXX";
     if (!mkdtemp(templ.data()) || chdir(templ.c_str()) != 0)
         invariant_failed("cannot make a scratch directory", templ);
+    scratch_directory = templ;
+    atexit(remove_scratch_directory);
 }
 
 void write_whole_file(const char* name, const uint8_t* data, size_t size)

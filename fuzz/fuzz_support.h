@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-// Creates a fresh temporary directory and makes it the current directory.
+// Creates a fresh temporary directory and makes it the current directory;
+// it is removed when the process exits normally.
 void enter_scratch_directory();
 
 void write_whole_file(const char* name, const uint8_t* data, size_t size);
