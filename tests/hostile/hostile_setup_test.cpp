@@ -1,5 +1,5 @@
-// Hostile surroundings of a run: file names with blanks and non-ASCII
-// bytes, a "tags" that is a symbolic link to a directory, 1,000 specs on
+// Hostile surroundings of a run: file names with blanks, non-ASCII bytes
+// and line-breaking bytes, a "tags" that is a symbolic link to a directory, 1,000 specs on
 // the command line and a 100 KB BRAMBLEX value.
 #include <gtest/gtest.h>
 
@@ -39,6 +39,24 @@ TEST(HostileNames, BlanksAndNonAsciiBytesAreCopiedAsTheyCome)
                                                    "d\xc3\xa9j\xc3\xa0 vu\t" + empty + "\t",
                                                    "naive\t" + utf8 + "\tint naive(void)",
                                                    "Spaced\t" + spaced + "\tPROCEDURE[ \\t]@Spaced"}));
+}
+
+// A TAB, CR, LF or Ctrl-Z in a name would split or cut its records when the
+// file is read back: such files are passed over as if they did not match.
+TEST(HostileNames, NamesThatCannotStandInARecordArePassedOver)
+{
+    TempDir dir;
+    HostileRun run;
+    run.files = {{"bad\nname.prg", "PROCEDURE Lf\n"},
+                 {"tab\tname.prg", "PROCEDURE Tab\n"},
+                 {"cr\rname.prg", "PROCEDURE Cr\n"},
+                 {"z\x1aname.prg", "PROCEDURE CtrlZ\n"},
+                 {"good.prg", "PROCEDURE Good\n"}};
+    ProcessResult result = run_hostile(dir, run);
+
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, creating_run_output({"good.prg"}, 1));
+    EXPECT_EQ(read_file(dir.file("tags")), stored({"Good\tgood.prg\tPROCEDURE[ \\t]@Good"}));
 }
 
 struct DirectoryTagsCase {
