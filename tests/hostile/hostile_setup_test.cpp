@@ -1,6 +1,7 @@
 // Hostile surroundings of a run: file names with blanks, non-ASCII bytes
-// and line-breaking bytes, a "tags" that is a symbolic link to a directory, 1,000 specs on
-// the command line and a 100 KB BRAMBLEX value.
+// and line-breaking bytes, a "tags" that is a symbolic link to a directory,
+// a "tags.$$$" that is a directory, 1,000 specs on the command line and a
+// 100 KB BRAMBLEX value.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -109,6 +110,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileDirectoryTags, testing::ValuesIn(director
                          [](const testing::TestParamInfo<DirectoryTagsCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The sort cannot create its temporary file over a directory: the open
+// message names "tags.$$$", the abort deletes "tags", and the directory,
+// which a file deletion cannot remove, stays with its contents.
+TEST(HostileDirectoryTemp, SortAbortsWhenTheTemporaryFileIsADirectory)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("tags.$$$"));
+    write_file(dir.file("tags.$$$/keep.txt"), "kept\n");
+    HostileRun run;
+    run.files = {{"MAIN.PRG", "PROCEDURE Main\n"}};
+    run.args = {"MAIN.PRG"};
+    ProcessResult result = run_hostile(dir, run);
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output, banner + creating + progress("MAIN.PRG") + sorting +
+                                 "\nError opening file \"tags.$$$\" : Is a directory\n" + abort_message);
+    EXPECT_FALSE(path_exists(dir.file("tags")));
+    EXPECT_EQ(read_file(dir.file("tags.$$$/keep.txt")), "kept\n");
+}
 
 std::string numbered(const char* format, int n)
 {
