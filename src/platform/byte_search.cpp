@@ -3,6 +3,7 @@
 // of 16 bytes or more ends with one load that overlaps the one before it.
 #include "platform/byte_search.h"
 
+#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -25,6 +26,17 @@ bool is_brace(char c)
 {
     return c == '{' || c == '}';
 }
+
+constexpr std::array<unsigned char, 256> make_mark_table()
+{
+    std::array<unsigned char, 256> table{};
+    table['/'] = line_mark_slash;
+    table['{'] = table['}'] = line_mark_brace | line_mark_detector;
+    table['('] = table[';'] = table['#'] = line_mark_detector;
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> mark_table = make_mark_table();
 
 #if defined(__SSE2__)
 __m128i equals(__m128i bytes, char c)
@@ -116,4 +128,32 @@ const char* find_byte_pair(const char* start, size_t len, char first, char secon
         if (p + 1 < end && p[1] == second) return p;
     }
     return nullptr;
+}
+
+unsigned mark_line(const char* start, size_t len)
+{
+#if defined(__SSE2__)
+    if (len >= 16) {
+        __m128i slashes = _mm_setzero_si128();
+        __m128i braces = _mm_setzero_si128();
+        __m128i others = _mm_setzero_si128();
+        const char* last_load = start + len - 16;
+        for (const char* p = start;; p = (last_load - p >= 16) ? p + 16 : last_load) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            slashes = _mm_or_si128(slashes, equals(bytes, '/'));
+            braces = _mm_or_si128(braces, brace_hits(bytes));
+            others = _mm_or_si128(others, _mm_or_si128(_mm_or_si128(equals(bytes, '('), equals(bytes, ';')),
+                                                       equals(bytes, '#')));
+            if (p == last_load) break;
+        }
+        unsigned marks = 0;
+        if (_mm_movemask_epi8(slashes)) marks |= line_mark_slash;
+        if (_mm_movemask_epi8(braces)) marks |= line_mark_brace | line_mark_detector;
+        if (_mm_movemask_epi8(others)) marks |= line_mark_detector;
+        return marks;
+    }
+#endif
+    unsigned marks = 0;
+    for (size_t i = 0; i < len; ++i) marks |= mark_table[static_cast<unsigned char>(start[i])];
+    return marks;
 }

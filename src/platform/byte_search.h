@@ -18,3 +18,11 @@ const char* find_brace(const char* start, size_t len);
 // The first position among len bytes at start where first is followed by
 // second (both within the len bytes), or nullptr.
 const char* find_byte_pair(const char* start, size_t len, char first, char second);
+
+// What a line holds, found in one pass over it: a combination of the
+// line_mark bits below.
+constexpr unsigned line_mark_slash = 1;     // a '/', which every comment mark holds
+constexpr unsigned line_mark_brace = 2;     // a '{' or a '}'
+constexpr unsigned line_mark_detector = 4;  // one of ( { } ; #
+unsigned mark_line(const char* start, size_t len);
+

@@ -122,6 +122,15 @@ void hand_to_detector(FileScan& scan, const char* line, size_t len)
     scan.file_tagged = true;
 }
 
+// False when the line cannot change the detector's state: it holds none of
+// the characters the detector reacts to, or it lies inside a body with
+// nothing pending and holds no brace.
+bool detector_may_act(const CDetectorState& state, unsigned marks)
+{
+    if (!(marks & line_mark_detector)) return false;
+    return state.brace_depth == 0 || state.pending || (marks & line_mark_brace);
+}
+
 // The next token when it is the assembler word PROC in any letter case, or
 // no token: the rule needs no other word, so other words are not measured.
 Token next_word_if_proc(const Tokenizer& words)
@@ -144,8 +153,15 @@ void scan_line(FileScan& scan, size_t len, bool has_nul)
     if (len > 0 && line[len - 1] == '\n') line[--len] = '\0';
     if (len == 0) return;
 
-    char* words_start = strip_block_comment(scan, line, len);
-    if (!words_start) return;
+    // Comment marks, and the characters the detector reacts to, are looked
+    // for only in lines that hold them.  Blanking or cutting a comment only
+    // takes characters away, so a line without them stays without them.
+    unsigned marks = mark_line(line, len);
+    char* words_start = line;
+    if (scan.in_block_comment || (marks & line_mark_slash)) {
+        words_start = strip_block_comment(scan, line, len);
+        if (!words_start) return;
+    }
 
     Tokenizer words{words_start};
     Token first = next_token(words, word_delimiters);
@@ -174,5 +190,5 @@ void scan_line(FileScan& scan, size_t len, bool has_nul)
         }
         return;
     }
-    if (c_parsing_enabled) hand_to_detector(scan, line, len);
+    if (c_parsing_enabled && detector_may_act(*scan.detector, marks)) hand_to_detector(scan, line, len);
 }
