@@ -61,6 +61,12 @@ __m128i brace_hits(__m128i bytes)
 {
     return _mm_or_si128(equals(bytes, '{'), equals(bytes, '}'));
 }
+#else
+// Without vector loads the classifiers are passed along but never called.
+struct NoVector {};
+NoVector line_special_hits(NoVector) { return {}; }
+NoVector c_detector_hits(NoVector) { return {}; }
+NoVector brace_hits(NoVector) { return {}; }
 #endif
 
 // The first byte at or after start, among len, for which the vector
@@ -92,29 +98,17 @@ const char* find_first(const char* start, size_t len, VectorHits vector_hits, By
 
 const char* find_line_special(const char* start, size_t len)
 {
-#if defined(__SSE2__)
     return find_first(start, len, line_special_hits, is_line_special);
-#else
-    return find_first(start, len, 0, is_line_special);
-#endif
 }
 
 const char* find_c_detector_char(const char* start, size_t len)
 {
-#if defined(__SSE2__)
     return find_first(start, len, c_detector_hits, is_c_detector_char);
-#else
-    return find_first(start, len, 0, is_c_detector_char);
-#endif
 }
 
 const char* find_brace(const char* start, size_t len)
 {
-#if defined(__SSE2__)
     return find_first(start, len, brace_hits, is_brace);
-#else
-    return find_first(start, len, 0, is_brace);
-#endif
 }
 
 const char* find_byte_pair(const char* start, size_t len, char first, char second)
