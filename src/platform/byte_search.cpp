@@ -124,9 +124,35 @@ const char* find_byte_pair(const char* start, size_t len, char first, char secon
     return nullptr;
 }
 
-unsigned mark_line(const char* start, size_t len)
+namespace {
+
+#if defined(__SSE2__)
+unsigned marks_of(__m128i slashes, __m128i braces, __m128i others, unsigned keep)
+{
+    unsigned marks = 0;
+    if (static_cast<unsigned>(_mm_movemask_epi8(slashes)) & keep) marks |= line_mark_slash;
+    if (static_cast<unsigned>(_mm_movemask_epi8(braces)) & keep) marks |= line_mark_brace | line_mark_detector;
+    if (static_cast<unsigned>(_mm_movemask_epi8(others)) & keep) marks |= line_mark_detector;
+    return marks;
+}
+
+__m128i other_detector_hits(__m128i bytes)
+{
+    return _mm_or_si128(_mm_or_si128(equals(bytes, '('), equals(bytes, ';')), equals(bytes, '#'));
+}
+
+#endif
+
+}  // namespace
+
+unsigned mark_line(const char* start, size_t len, size_t readable)
 {
 #if defined(__SSE2__)
+    if (len < 16 && readable >= 16) {
+        // One load; the bytes after the line are masked off.
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
+        return marks_of(equals(bytes, '/'), brace_hits(bytes), other_detector_hits(bytes), (1u << len) - 1);
+    }
     if (len >= 16) {
         __m128i slashes = _mm_setzero_si128();
         __m128i braces = _mm_setzero_si128();
@@ -136,16 +162,13 @@ unsigned mark_line(const char* start, size_t len)
             __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             slashes = _mm_or_si128(slashes, equals(bytes, '/'));
             braces = _mm_or_si128(braces, brace_hits(bytes));
-            others = _mm_or_si128(others, _mm_or_si128(_mm_or_si128(equals(bytes, '('), equals(bytes, ';')),
-                                                       equals(bytes, '#')));
+            others = _mm_or_si128(others, other_detector_hits(bytes));
             if (p == last_load) break;
         }
-        unsigned marks = 0;
-        if (_mm_movemask_epi8(slashes)) marks |= line_mark_slash;
-        if (_mm_movemask_epi8(braces)) marks |= line_mark_brace | line_mark_detector;
-        if (_mm_movemask_epi8(others)) marks |= line_mark_detector;
-        return marks;
+        return marks_of(slashes, braces, others, 0xFFFFu);
     }
+#else
+    (void)readable;
 #endif
     unsigned marks = 0;
     for (size_t i = 0; i < len; ++i) marks |= mark_table[static_cast<unsigned char>(start[i])];

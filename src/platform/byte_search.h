@@ -24,5 +24,8 @@ const char* find_byte_pair(const char* start, size_t len, char first, char secon
 constexpr unsigned line_mark_slash = 1;     // a '/', which every comment mark holds
 constexpr unsigned line_mark_brace = 2;     // a '{' or a '}'
 constexpr unsigned line_mark_detector = 4;  // one of ( { } ; #
-unsigned mark_line(const char* start, size_t len);
+// readable (at least len) is how many bytes at start may be loaded: a short
+// line at the start of a larger buffer is then marked in one load.
+unsigned mark_line(const char* start, size_t len, size_t readable);
+
 

@@ -16,8 +16,16 @@
 
 namespace {
 
-constexpr const char* definition_keywords[] = {"PROC", "PROCEDURE", "FUNC", "FUNCTION", "SUB"};
-constexpr const char* top_level_code_words[] = {"RETU", "RETURN", "QUIT"};
+// A word of a list, with its length, so that only words of a token's
+// length are compared with it.
+struct ListWord {
+    const char* text;
+    size_t len;
+};
+
+constexpr ListWord definition_keywords[] = {
+    {"PROC", 4}, {"PROCEDURE", 9}, {"FUNC", 4}, {"FUNCTION", 8}, {"SUB", 3}};
+constexpr ListWord top_level_code_words[] = {{"RETU", 4}, {"RETURN", 6}, {"QUIT", 4}};
 constexpr const char* assembler_word = "PROC";
 constexpr const char* static_prefix = "STAT";
 
@@ -36,13 +44,11 @@ constexpr std::array<bool, 256> make_word_initials()
 constexpr std::array<bool, 256> word_initials = make_word_initials();
 
 template <size_t N>
-bool is_one_of(const Token& token, const char* const (&words)[N])
+bool is_one_of(const Token& token, const ListWord (&words)[N])
 {
-    if (!token.present() || token.len < 3 || token.len > 9 ||
-        !word_initials[static_cast<unsigned char>(token.text[0])])
-        return false;
-    for (const char* word : words)
-        if (equals_nocase(token.text, token.len, word)) return true;
+    if (!token.present() || !word_initials[static_cast<unsigned char>(token.text[0])]) return false;
+    for (const ListWord& word : words)
+        if (word.len == token.len && equals_nocase(token.text, token.len, word.text)) return true;
     return false;
 }
 
@@ -156,7 +162,7 @@ void scan_line(FileScan& scan, size_t len, bool has_nul)
     // Comment marks, and the characters the detector reacts to, are looked
     // for only in lines that hold them.  Blanking or cutting a comment only
     // takes characters away, so a line without them stays without them.
-    unsigned marks = mark_line(line, len);
+    unsigned marks = mark_line(line, len, scan_buffer_size);
     char* words_start = line;
     if (scan.in_block_comment || (marks & line_mark_slash)) {
         words_start = strip_block_comment(scan, line, len);

@@ -130,8 +130,14 @@ TEST(ByteSearch, LineMarksMatchTheBytesOfTheLine)
                 std::string text(len, 'q');
                 if (at < len) text[at] = c;
                 ExactBuffer buffer(text);
-                ASSERT_EQ(mark_line(buffer.bytes.get(), len), plain_marks(buffer.bytes.get(), len))
+                ASSERT_EQ(mark_line(buffer.bytes.get(), len, len), plain_marks(buffer.bytes.get(), len))
                     << "len " << len << " at " << at << " char " << c;
+                // A short line at the start of a larger buffer is marked in
+                // one load; what follows the line must not count.
+                std::string padded = text + std::string(32, c);
+                ExactBuffer wide(padded);
+                ASSERT_EQ(mark_line(wide.bytes.get(), len, padded.size()), plain_marks(wide.bytes.get(), len))
+                    << "padded, len " << len << " at " << at << " char " << c;
             }
         }
     }
