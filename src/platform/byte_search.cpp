@@ -145,14 +145,9 @@ __m128i other_detector_hits(__m128i bytes)
 
 }  // namespace
 
-unsigned mark_line(const char* start, size_t len, size_t readable)
+const char* find_line_special_marking(const char* start, size_t len, unsigned& marks)
 {
 #if defined(__SSE2__)
-    if (len < 16 && readable >= 16) {
-        // One load; the bytes after the line are masked off.
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
-        return marks_of(equals(bytes, '/'), brace_hits(bytes), other_detector_hits(bytes), (1u << len) - 1);
-    }
     if (len >= 16) {
         __m128i slashes = _mm_setzero_si128();
         __m128i braces = _mm_setzero_si128();
@@ -160,17 +155,27 @@ unsigned mark_line(const char* start, size_t len, size_t readable)
         const char* last_load = start + len - 16;
         for (const char* p = start;; p = (last_load - p >= 16) ? p + 16 : last_load) {
             __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            unsigned special = static_cast<unsigned>(_mm_movemask_epi8(line_special_hits(bytes)));
+            if (special) {
+                // Of this load only the bytes before the special one belong
+                // to the line; the loads before it belong to it whole.
+                marks |= marks_of(slashes, braces, others, 0xFFFFu) |
+                         marks_of(equals(bytes, '/'), brace_hits(bytes), other_detector_hits(bytes),
+                                  (special & (0u - special)) - 1);
+                return p + __builtin_ctz(special);
+            }
             slashes = _mm_or_si128(slashes, equals(bytes, '/'));
             braces = _mm_or_si128(braces, brace_hits(bytes));
             others = _mm_or_si128(others, other_detector_hits(bytes));
             if (p == last_load) break;
         }
-        return marks_of(slashes, braces, others, 0xFFFFu);
+        marks |= marks_of(slashes, braces, others, 0xFFFFu);
+        return nullptr;
     }
-#else
-    (void)readable;
 #endif
-    unsigned marks = 0;
-    for (size_t i = 0; i < len; ++i) marks |= mark_table[static_cast<unsigned char>(start[i])];
-    return marks;
+    for (const char* p = start; p < start + len; ++p) {
+        if (is_line_special(*p)) return p;
+        marks |= mark_table[static_cast<unsigned char>(*p)];
+    }
+    return nullptr;
 }

@@ -19,13 +19,11 @@ const char* find_brace(const char* start, size_t len);
 // second (both within the len bytes), or nullptr.
 const char* find_byte_pair(const char* start, size_t len, char first, char second);
 
-// What a line holds, found in one pass over it: a combination of the
-// line_mark bits below.
+// What a line holds: a combination of these bits.
 constexpr unsigned line_mark_slash = 1;     // a '/', which every comment mark holds
 constexpr unsigned line_mark_brace = 2;     // a '{' or a '}'
 constexpr unsigned line_mark_detector = 4;  // one of ( { } ; #
-// readable (at least len) is how many bytes at start may be loaded: a short
-// line at the start of a larger buffer is then marked in one load.
-unsigned mark_line(const char* start, size_t len, size_t readable);
 
-
+// find_line_special that also adds to marks the line_mark bits of the bytes
+// before the byte it finds (of all len bytes when it finds none).
+const char* find_line_special_marking(const char* start, size_t len, unsigned& marks);

@@ -167,7 +167,8 @@ bool take_text(TextFile& file, size_t room, Append append, size_t& taken)
         if (file.read_pos == file.read_end && !fill(file)) return true;
         const char* start = file.read_buf + file.read_pos;
         size_t want = std::min(file.read_end - file.read_pos, room - taken);
-        const char* special = find_line_special(start, want);
+        const char* special = file.mark_lines ? find_line_special_marking(start, want, file.line_marks)
+                                              : find_line_special(start, want);
         if (!special) {
             append(start, want);
             taken += want;
@@ -243,6 +244,7 @@ size_t text_read_line(TextFile& file, char* buf, size_t max_chars)
     size_t len = 0;
     size_t taken = 0;
     file.line_has_nul = false;
+    file.line_marks = 0;
     take_text(file, max_chars,
               [&](const char* text, size_t n) {
                   memcpy(buf + len, text, n);

@@ -24,6 +24,8 @@ struct TextFile {
     bool at_text_end = false;   // end of file, read error or Ctrl-Z met
     bool saw_ctrl_z = false;
     bool line_has_nul = false;  // the last line read holds a NUL byte
+    bool mark_lines = false;    // set by the reader to have line_marks kept
+    unsigned line_marks = 0;    // line_mark bits (byte_search.h) of the last line read, or more
     int64_t text_end_offset = -1;  // where the text ended, once known
     int read_error = 0;         // errno of a failed read, 0 if none
     int write_error = 0;        // errno of a failed write, sticky

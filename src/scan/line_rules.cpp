@@ -152,7 +152,7 @@ Token next_word_if_proc(const Tokenizer& words)
 
 }  // namespace
 
-void scan_line(FileScan& scan, size_t len, bool has_nul)
+void scan_line(FileScan& scan, size_t len, bool has_nul, unsigned marks)
 {
     char* line = scan_buffers.line_buf;
     if (has_nul) len = strnlen(line, len);  // a NUL byte ends the line's text
@@ -160,9 +160,9 @@ void scan_line(FileScan& scan, size_t len, bool has_nul)
     if (len == 0) return;
 
     // Comment marks, and the characters the detector reacts to, are looked
-    // for only in lines that hold them.  Blanking or cutting a comment only
-    // takes characters away, so a line without them stays without them.
-    unsigned marks = mark_line(line, len, scan_buffer_size);
+    // for only in lines that hold them (the reader marks them as it finds
+    // the line's end).  Blanking or cutting a comment only takes characters
+    // away, so a line without them stays without them.
     char* words_start = line;
     if (scan.in_block_comment || (marks & line_mark_slash)) {
         words_start = strip_block_comment(scan, line, len);

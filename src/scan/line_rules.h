@@ -18,5 +18,6 @@ struct FileScan {
 
 // Applies every rule to the line in line_buf, which holds len characters
 // as read (line feed included when there was one); has_nul says whether a
-// NUL byte among them ends the line's text early.
-void scan_line(FileScan& scan, size_t len, bool has_nul = true);
+// NUL byte among them ends the line's text early.  marks holds the
+// line_mark bits (platform/byte_search.h) of the line's bytes, or more.
+void scan_line(FileScan& scan, size_t len, bool has_nul = true, unsigned marks = ~0u);

@@ -33,11 +33,12 @@ int64_t scan_file(const char* file_name, const char* bare_name)
     TextFile source;
     if (!text_open(source, file_name, OpenMode::read)) fatal_open(file_name, errno);
     TextFileCloser closer{source};
+    source.mark_lines = true;
     console_printf(progress_format, file_name);
 
     while (size_t len = text_read_line(source, scan_buffers.line_buf, line_read_limit)) {
         abort_if_interrupted();
-        scan_line(scan, len, source.line_has_nul);
+        scan_line(scan, len, source.line_has_nul, source.line_marks);
     }
     // A read error ends the file like its end.
     text_close(source);

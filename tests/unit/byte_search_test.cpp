@@ -121,23 +121,28 @@ TEST(ByteSearch, PairFoundOnlyWhenBothBytesLieWithinTheRun)
     EXPECT_EQ(find_byte_pair("/*", 1, '/', '*'), nullptr);
 }
 
-TEST(ByteSearch, LineMarksMatchTheBytesOfTheLine)
+TEST(ByteSearch, LineEndSearchMarksOnlyTheBytesBeforeTheLineEnd)
 {
+    // A mark byte before the line end counts; one after it belongs to the
+    // next line and must not.
     const char interesting[] = "/{}(;#";
-    for (size_t len = 0; len <= 40; ++len) {
-        for (size_t at = 0; at <= len; ++at) {
-            for (char c : std::string(interesting)) {
-                std::string text(len, 'q');
-                if (at < len) text[at] = c;
-                ExactBuffer buffer(text);
-                ASSERT_EQ(mark_line(buffer.bytes.get(), len, len), plain_marks(buffer.bytes.get(), len))
-                    << "len " << len << " at " << at << " char " << c;
-                // A short line at the start of a larger buffer is marked in
-                // one load; what follows the line must not count.
-                std::string padded = text + std::string(32, c);
-                ExactBuffer wide(padded);
-                ASSERT_EQ(mark_line(wide.bytes.get(), len, padded.size()), plain_marks(wide.bytes.get(), len))
-                    << "padded, len " << len << " at " << at << " char " << c;
+    for (size_t len = 1; len <= 40; ++len) {
+        for (size_t end_at = 0; end_at <= len; ++end_at) {
+            for (size_t at = 0; at < len; ++at) {
+                if (at == end_at) continue;
+                for (char c : std::string(interesting)) {
+                    std::string text(len, 'q');
+                    text[at] = c;
+                    if (end_at < len) text[end_at] = '\n';
+                    ExactBuffer buffer(text);
+                    const char* base = buffer.bytes.get();
+                    unsigned marks = 0;
+                    const char* found = find_line_special_marking(base, len, marks);
+                    ASSERT_EQ(found, find_line_special(base, len)) << "len " << len << " end " << end_at;
+                    size_t line_len = found ? static_cast<size_t>(found - base) : len;
+                    ASSERT_EQ(marks, plain_marks(base, line_len))
+                        << "len " << len << " end " << end_at << " at " << at << " char " << c;
+                }
             }
         }
     }
