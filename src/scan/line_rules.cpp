@@ -169,7 +169,7 @@ void scan_line(FileScan& scan, size_t len, bool has_nul, unsigned marks)
         if (!words_start) return;
     }
 
-    Tokenizer words{words_start};
+    Tokenizer words{words_start, line + scan_buffer_size};
     Token first = next_token(words, word_delimiters);
     if (!first.present() || is_comment_token(first)) return;
 

@@ -1,6 +1,8 @@
 // The scan's shared buffers and counters.
 #include "scan/scan_state.h"
 
+#include <cstring>
+
 #include "driver/abort.h"
 #include "platform/memory.h"
 
@@ -14,7 +16,8 @@ char* allocate_line_buffer()
 {
     char* buffer = static_cast<char*>(site_alloc(AllocSite::scan_buffer, scan_buffer_size));
     if (!buffer) fatal_memory();
-    buffer[0] = '\0';
+    // Wholly cleared: the tokeniser may load bytes past a line's NUL.
+    memset(buffer, 0, scan_buffer_size);
     return buffer;
 }
 

@@ -6,6 +6,7 @@
 
 struct DelimiterSet {
     std::array<bool, 256> is_delimiter{};
+    std::array<bool, 256> ends_token{};  // a delimiter, or the NUL that ends the line
 };
 
 // Blank, tab, line feed and carriage return: the delimiters of every token.
@@ -21,6 +22,9 @@ struct Token {
 
 struct Tokenizer {
     const char* pos;  // next character to look at; the line is NUL-terminated
+    // When set, bytes up to here may be loaded sixteen at a time (the end of
+    // the line's buffer, past its NUL); otherwise only up to the NUL.
+    const char* readable_end = nullptr;
 };
 
 // Skips leading delimiters, takes the token up to the next delimiter and
