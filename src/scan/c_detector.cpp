@@ -29,7 +29,7 @@ void ensure_pending_storage(CDetectorState& state)
 }
 
 // The run of identifier characters that ends right before paren.
-void take_pending_name(CDetectorState& state, const char* line, const char* paren)
+void take_pending_name(CDetectorState& state, const char* line, size_t line_len, const char* paren)
 {
     const char* start = paren;
     while (start > line && is_ident_char(start[-1])) --start;
@@ -38,9 +38,9 @@ void take_pending_name(CDetectorState& state, const char* line, const char* pare
     size_t len = static_cast<size_t>(paren - start);
     memcpy(state.pending_name, start, len);
     state.pending_name[len] = '\0';
-    // The pattern is made from a copy of the line, taken when it is needed.
-    memcpy(scan_buffers.c_pattern_buf, line, strlen(line) + 1);
-    make_c_pattern(scan_buffers.c_pattern_buf, state.pending_pattern);
+    // The line is kept as it is; most pending names are discarded by a ';'
+    // or '#', so the pattern is made from it only when a record is written.
+    memcpy(state.pending_pattern, line, line_len + 1);
     state.pending = true;
 }
 
@@ -92,11 +92,12 @@ int c_detector_scan_line(CDetectorState& state, const char* file_name, size_t le
     for (; (p = find_c_detector_char(p, static_cast<size_t>(end - p))); ++p) {
         switch (*p) {
         case '(':
-            if (state.brace_depth == 0 && !state.pending) take_pending_name(state, line, p);
+            if (state.brace_depth == 0 && !state.pending) take_pending_name(state, line, len, p);
             break;
         case '{':
             if (state.brace_depth == 0 && state.pending) {
-                emit_record(c_record_format, state.pending_name, file_name, state.pending_pattern);
+                make_c_pattern(state.pending_pattern, scan_buffers.c_pattern_buf);
+                emit_record(c_record_format, state.pending_name, file_name, scan_buffers.c_pattern_buf);
                 ++written;
                 state.pending = false;
             }

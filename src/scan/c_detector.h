@@ -17,7 +17,9 @@ struct CDetectorState {
     int16_t brace_depth = 0;      // may become negative; wraps, never overflows
     bool pending = false;         // pending_name and pending_pattern hold a pair
     char* pending_name = nullptr;     // storage kept for reuse, 1,001 bytes
-    char* pending_pattern = nullptr;  // storage kept for reuse, 1,001 bytes
+    // The line the pending name stands on, from which the record's pattern
+    // is made (into c_pattern_buf) when its '{' comes; 1,001 bytes, reused.
+    char* pending_pattern = nullptr;
 };
 
 // Depth 0 and nothing pending.

@@ -13,7 +13,7 @@ constexpr size_t line_read_limit = 999;
 struct ScanBuffers {
     char* line_buf = nullptr;       // every line read
     char* c_scan_buf = nullptr;     // the line the C/C++ detector walks
-    char* c_pattern_buf = nullptr;  // the line its patterns are made from
+    char* c_pattern_buf = nullptr;  // the pattern of the C/C++ record being written
 };
 
 extern ScanBuffers scan_buffers;
