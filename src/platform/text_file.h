@@ -35,7 +35,7 @@ struct TextFile {
     TextFile* prev_open = nullptr;
 };
 
-constexpr size_t text_buffer_size = 256 * 1024;
+constexpr size_t text_buffer_size = 64 * 1024;
 
 // Opens name; returns false and leaves errno set when the open fails.
 bool text_open(TextFile& file, const char* name, OpenMode mode);

@@ -19,7 +19,7 @@ using namespace abort_fixture;
 // The sources the cases name.
 const std::map<std::string, std::string> sources = {
     {"main.prg", "PROCEDURE Main\nFUNCTION Calc\nPROCEDURE Init\n"},
-    // More records than the 256 KiB buffer of a stream holds.
+    // More records than the buffer of a stream holds (64 KiB).
     {"many.prg", procedures(4000, "Procedure_with_a_long_name_")},
     {"lines.prg", procedures(16384, "P")},
     {"one.prg", "PROCEDURE One\n"},
