@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary words as the command line and the variable
 // BRAMBLEX.  Bit 0 of the first byte says whether the variable is defined;
 // the rest is split at NUL bytes into the variable's value (when defined)
-// and the arguments.  The spec list, the C/C++ switch and the console
+// and the arguments.  The list of file specs, the C/C++ switch and the console
 // output must be what a simple model of the settings gives.
 #include <cstdint>
 #include <cstdlib>

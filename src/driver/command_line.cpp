@@ -1,4 +1,4 @@
-// Words from the environment and the command line: options and specs.
+// Words from the environment and the command line: options and file specs.
 #include "driver/command_line.h"
 
 #include <cstdio>

@@ -9,7 +9,7 @@ struct SpecList {
     std::vector<const char*> specs;
 };
 
-// The seven specs scanned when the user names none.
+// The seven file specs scanned when the user names none.
 extern const char* const default_specs[7];
 
 // Fills the list with the defaults.

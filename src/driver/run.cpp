@@ -1,5 +1,5 @@
 // The run driver: settings, the tags file opened for appending or created,
-// every spec scanned, then the sort and the summary.
+// every file spec scanned, then the sort and the summary.
 #include "driver/run.h"
 
 #include <cerrno>

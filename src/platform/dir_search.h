@@ -1,4 +1,4 @@
-// Directory search over a DOS-style wildcard spec: the regular files of one
+// Directory search over a DOS-style wildcard file spec: the regular files of one
 // directory whose names match, one at a time, in the directory's own order.
 // Names that begin with '.' (hidden) or hold a TAB, CR, LF or Ctrl-Z are
 // passed over.
@@ -14,8 +14,8 @@ bool wildcard_match(const char* pattern, const char* name);
 
 struct DirSearch {
     DIR* dir = nullptr;
-    std::string dir_part;   // the spec up to and including its last '/'
-    std::string pattern;    // the spec after its last '/'
+    std::string dir_part;   // the file spec up to and including its last '/'
+    std::string pattern;    // the file spec after its last '/'
     std::string path;       // dir_part + bare name of the current match
     const char* bare_name = nullptr;  // the current match without its directory
     int open_error = 0;     // errno when the directory could not be read, else 0

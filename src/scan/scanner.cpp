@@ -1,4 +1,4 @@
-// scan_spec: the files of one spec, each opened, read line by line, closed.
+// scan_spec: the files of one file spec, each opened, read line by line, closed.
 #include "scan/scanner.h"
 
 #include <cerrno>

@@ -1,9 +1,9 @@
-// The source file scanner: every file that matches one spec, line by line.
+// The source file scanner: every file that matches one file spec, line by line.
 #pragma once
 
 #include <cstdint>
 
-// Scans every file that matches spec and returns the number of records
+// Scans every file that matches the file spec and returns the number of records
 // written.  A matched file that cannot be opened takes the abort path.
 int64_t scan_spec(const char* spec);
 

@@ -110,7 +110,7 @@ const std::vector<FatalCase> fatal_cases = {
      creating + open_error("src/main.prg", too_many_files)},
 
     // A record write: the stream's buffer fills during the scan, and the
-    // run ends there, before the next spec.
+    // run ends there, before the next file spec.
     {"record_write_disk_full", {"many.prg", "last.c"}, 0, {{"tags", "/dev/full"}}, {"*.prg", "last.c"}, {}, {},
      creating + progress("many.prg") + write_error("tags", disk_full)},
     {"record_write_file_too_large_append", {"many.prg", "last.c"}, 2, {}, {"many.prg", "last.c"}, {},

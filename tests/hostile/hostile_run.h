@@ -35,7 +35,7 @@ std::string progress(const std::string& file_name);
 // The summary with its elapsed time masked.
 std::string summary(int files, int tags);
 
-// The output of a run that creates "tags" from one file per spec, in order,
+// The output of a run that creates "tags" from one file per file spec, in order,
 // and writes tags records.
 std::string creating_run_output(const std::vector<std::string>& file_names, int tags);
 

@@ -1,6 +1,6 @@
 // Hostile surroundings of a run: file names with blanks, non-ASCII bytes
 // and line-breaking bytes, a "tags" that is a symbolic link to a directory,
-// a "tags.$$$" that is a directory, 1,000 specs on the command line and a
+// a "tags.$$$" that is a directory, 1,000 file specs on the command line and a
 // 100 KB BRAMBLEX value.
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(HostileNames, BlanksAndNonAsciiBytesAreCopiedAsTheyCome)
                  {latin1, "FUNCTION Accent\n"},
                  {utf8, "int naive(void)\n{\n}\n"},
                  {empty, ""}};
-    // One spec per file keeps the console order fixed; the last one is a
+    // One file spec per file keeps the console order fixed; the last one is a
     // wildcard in the other letter case, which must still match.
     run.args = {spaced, latin1, utf8, "D*VU.BAS"};
     ProcessResult result = run_hostile(dir, run);
@@ -138,7 +138,7 @@ std::string numbered(const char* format, int n)
     return text;
 }
 
-// Far more specs than the list's 33 places of old: every one is scanned, in
+// Far more file specs than the list's 33 places of old: every one is scanned, in
 // order, and its records all reach the sorted file.
 TEST(HostileArguments, ThousandSpecsAreAllScannedInOrder)
 {
@@ -164,8 +164,8 @@ TEST(HostileArguments, ThousandSpecsAreAllScannedInOrder)
 }
 
 // A 100 KB value: echoed whole, split at blanks and tabs into thousands of
-// ignored options, a 50,000-character spec that matches nothing, three NOC
-// toggles (so C/C++ detection ends up off) and the one spec that matches.
+// ignored options, a 50,000-character file spec that matches nothing, three NOC
+// toggles (so C/C++ detection ends up off) and the one file spec that matches.
 TEST(HostileArguments, HundredKilobyteVariableIsEchoedAndSplit)
 {
     std::string value;

@@ -1,5 +1,5 @@
 // DOS-like wildcard matching and the directory search over it: regular files
-// only (a symbolic link to one counts), hidden names skipped, and a spec's
+// only (a symbolic link to one counts), hidden names skipped, and a file spec's
 // directory part kept in the path of every match.
 #include <algorithm>
 #include <filesystem>

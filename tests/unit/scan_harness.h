@@ -19,14 +19,14 @@ struct ScanResult {
 };
 
 // Writes the files into a fresh current directory, creates "tags" as the
-// scan's output, calls scan_spec once per spec in order, and closes "tags".
+// scan's output, calls scan_spec once per file spec in order, and closes "tags".
 ScanResult run_scan(const std::vector<SourceFile>& files, const std::vector<std::string>& specs,
                     bool c_parsing);
 
 // Records as stored: each line followed by CR LF.
 std::string stored_records(const std::vector<std::string>& records);
 
-// One case of the scanner's table: source files, the specs scanned in order,
+// One case of the scanner's table: source files, the file specs scanned in order,
 // and the records expected in the tags file, in the order written.
 struct ScanCase {
     const char* name;
