@@ -18,20 +18,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int default_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ};
-
 int ms_left(Clock::time_point deadline)
 {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
-}
-
-std::vector<char*> c_strings(std::vector<std::string>& strings)
-{
-    std::vector<char*> out;
-    for (std::string& s : strings) out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
 }
 
 [[noreturn]] void exec_on_terminal(const ProcessSpec& spec, int master, int slave)
@@ -42,24 +32,7 @@ std::vector<char*> c_strings(std::vector<std::string>& strings)
     dup2(slave, STDIN_FILENO);
     dup2(slave, STDOUT_FILENO);
     dup2(slave, STDERR_FILENO);
-    // Only the terminal reaches the tool, as standard input, output and error.
-    for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) close(fd);
-    for (int signal_number : default_signals) signal(signal_number, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(126);
-    for (const ResourceLimit& limit : spec.limits) {
-        rlimit value{limit.value, limit.value};
-        if (setrlimit(limit.resource, &value) != 0) _exit(125);
-    }
-    std::vector<std::string> argv_strings{spec.program};
-    argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
-    std::vector<std::string> env_strings = spec.env;
-    std::vector<char*> argv = c_strings(argv_strings);
-    std::vector<char*> envp = c_strings(env_strings);
-    execve(spec.program.c_str(), argv.data(), envp.data());
-    _exit(127);
+    exec_in_child(spec);
 }
 
 // Reads what the terminal shows, waiting at most wait_ms for the first byte.

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -27,27 +28,6 @@ std::vector<char*> c_strings(std::vector<std::string>& strings)
     for (std::string& s : strings) out.push_back(s.data());
     out.push_back(nullptr);
     return out;
-}
-
-[[noreturn]] void exec_child(const ProcessSpec& spec)
-{
-    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(126);
-    for (const ResourceLimit& limit : spec.limits) {
-        rlimit value{limit.value, limit.value};
-        if (setrlimit(limit.resource, &value) != 0) _exit(125);
-    }
-    if (spec.ignore_sigxfsz) signal(SIGXFSZ, SIG_IGN);
-    // Only the three standard streams reach the tool, so that descriptor
-    // limits mean the same under every test runner.
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
-    signal(SIGPIPE, SIG_DFL);
-    std::vector<std::string> argv_strings{spec.program};
-    argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
-    std::vector<std::string> env_strings = spec.env;
-    std::vector<char*> argv = c_strings(argv_strings);
-    std::vector<char*> envp = c_strings(env_strings);
-    execve(spec.program.c_str(), argv.data(), envp.data());
-    _exit(127);
 }
 
 void write_all(int fd, const std::string& bytes)
@@ -93,6 +73,32 @@ void collect(const ProcessSpec& spec, int pid, int out_fd, int key_fd, ProcessRe
 
 }  // namespace
 
+[[noreturn]] void exec_in_child(const ProcessSpec& spec)
+{
+    // The tool starts with the signal dispositions and mask of a fresh
+    // process, whatever the test runner set for itself.
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) signal(signal_number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (spec.ignore_sigxfsz) signal(SIGXFSZ, SIG_IGN);
+    // Only the three standard streams reach the tool, so that descriptor
+    // limits mean the same under every test runner.
+    for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) close(fd);
+    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(126);
+    for (const ResourceLimit& limit : spec.limits) {
+        rlimit value{limit.value, limit.value};
+        if (setrlimit(limit.resource, &value) != 0) _exit(125);
+    }
+    std::vector<std::string> argv_strings{spec.program};
+    argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
+    std::vector<std::string> env_strings = spec.env;
+    std::vector<char*> argv = c_strings(argv_strings);
+    std::vector<char*> envp = c_strings(env_strings);
+    execve(spec.program.c_str(), argv.data(), envp.data());
+    _exit(127);
+}
+
 ProcessResult run_process(const ProcessSpec& spec)
 {
     ProcessResult result;
@@ -105,7 +111,7 @@ ProcessResult run_process(const ProcessSpec& spec)
         size.ws_row = 24;
         size.ws_col = 200;
         pid = forkpty(&pty_master, nullptr, nullptr, &size);
-        if (pid == 0) exec_child(spec);
+        if (pid == 0) exec_in_child(spec);
     } else {
         if (pipe(out_pipe) != 0) return result;
         if (spec.input == InputKind::pipe && pipe(in_pipe) != 0) return result;
@@ -121,7 +127,7 @@ ProcessResult run_process(const ProcessSpec& spec)
             } else {
                 close(STDIN_FILENO);
             }
-            exec_child(spec);
+            exec_in_child(spec);
         }
         close(out_pipe[1]);
         if (spec.input == InputKind::pipe) {

@@ -44,6 +44,11 @@ struct ProcessResult {
 
 ProcessResult run_process(const ProcessSpec& spec);
 
+// In a forked child whose standard streams are already in place: resets
+// the signals, keeps only the standard streams, enters spec.cwd, applies
+// spec.limits and executes the program.  Never returns.
+[[noreturn]] void exec_in_child(const ProcessSpec& spec);
+
 // The environment of this process without BRAMBLEX, for a clean run.
 std::vector<std::string> clean_environment();
 
