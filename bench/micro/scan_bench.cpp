@@ -17,6 +17,15 @@ namespace {
 // long benchmark does not fill the disk.
 constexpr int64_t tags_restart_bytes = 64 << 20;
 
+void restart_tags_when_large(benchmark::State& state)
+{
+    if (tags_out.raw_offset <= tags_restart_bytes) return;
+    state.PauseTiming();
+    text_close(tags_out);
+    open_tags_out();
+    state.ResumeTiming();
+}
+
 void read_lines(benchmark::State& state, const char* sample)
 {
     std::string text = read_sample(sample);
@@ -45,12 +54,7 @@ void scan_file(benchmark::State& state, const char* sample, const char* name)
     int64_t records = 0;
     for (auto _ : state) {
         records += scan_spec(name);
-        if (tags_out.raw_offset > tags_restart_bytes) {
-            state.PauseTiming();
-            text_close(tags_out);
-            open_tags_out();
-            state.ResumeTiming();
-        }
+        restart_tags_when_large(state);
     }
     text_close(tags_out);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -76,12 +80,7 @@ void detect_c_definitions(benchmark::State& state)
             memcpy(scan_buffers.c_scan_buf, line.c_str(), line.size() + 1);
             records += c_detector_scan_line(detector, "typical.c");
         }
-        if (tags_out.raw_offset > tags_restart_bytes) {
-            state.PauseTiming();
-            text_close(tags_out);
-            open_tags_out();
-            state.ResumeTiming();
-        }
+        restart_tags_when_large(state);
     }
     text_close(tags_out);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
