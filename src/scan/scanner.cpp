@@ -54,8 +54,9 @@ int64_t scan_file(const char* file_name, const char* bare_name)
 
 void emit_file_tag(const char* file_name, const char* bare_name)
 {
-    const char* dot = strchr(bare_name, '.');
-    std::string tag = dot ? std::string(bare_name, static_cast<size_t>(dot - bare_name)) : bare_name;
+    // The tag's storage is kept from file to file.
+    static std::string tag;
+    tag.assign(bare_name, strcspn(bare_name, "."));
     emit_record(file_record_format, tag.c_str(), file_name);
 }
 
