@@ -1,7 +1,8 @@
 // Fuzz target: arbitrary bytes as one source file through the scanner and
 // the C/C++ detector.  The first byte chooses the C/C++ switch (bit 0) and
 // the file's name (bits 1 and 2); the rest is the file.  Every record in
-// "tags" must have the shape of one of the four record kinds.
+// "tags" must have the shape of one of the four record kinds, and the scan
+// must write the same records with plain lines passed over and without.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "platform/interrupt.h"
 #include "platform/text_file.h"
 #include "scan/char_tests.h"
+#include "scan/plain_lines.h"
 #include "scan/scan_state.h"
 #include "scan/scanner.h"
 #include "tagsfile/record_writer.h"
@@ -134,6 +136,21 @@ void check_records(const std::string& stored, int64_t returned, const SourceName
     }
 }
 
+// Scans the file into a new "tags" and checks the console; returns what
+// scan_spec returned.
+int64_t scan_once(const SourceName& name)
+{
+    console_capture_begin();
+    if (!text_open(tags_out, "tags", OpenMode::create_update)) invariant_failed("cannot create tags", "");
+    int64_t returned = scan_spec(name.file);
+    if (!text_close(tags_out)) invariant_failed("cannot close tags", "");
+    char progress[128];
+    snprintf(progress, sizeof progress, "Processing file %-60s\r", name.file);
+    std::string console = console_capture_end();
+    if (console != progress) invariant_failed("the console shows more than the progress line", console);
+    return returned;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -144,15 +161,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     write_whole_file(name.file, size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
 
     c_parsing_enabled = (flags & 1) == 0;
-    console_capture_begin();
-    if (!text_open(tags_out, "tags", OpenMode::create_update)) invariant_failed("cannot create tags", "");
-    int64_t returned = scan_spec(name.file);
-    if (!text_close(tags_out)) invariant_failed("cannot close tags", "");
-    char progress[128];
-    snprintf(progress, sizeof progress, "Processing file %-60s\r", name.file);
-    std::string console = console_capture_end();
-    if (console != progress) invariant_failed("the console shows more than the progress line", console);
-    check_records(read_whole_file("tags"), returned, name);
+    bool skipping = plain_line_skipping;
+    int64_t returned = scan_once(name);
+    std::string tags = read_whole_file("tags");
+    check_records(tags, returned, name);
+    if (skipping) {
+        // Passing over plain lines must not change a record.
+        plain_line_skipping = false;
+        int64_t full_returned = scan_once(name);
+        plain_line_skipping = true;
+        std::string full_tags = read_whole_file("tags");
+        if (full_tags != tags || full_returned != returned)
+            invariant_failed("the scan differs with plain lines passed over", tags + "\n----\n" + full_tags);
+    }
     unlink(name.file);
     return 0;
 }

@@ -22,7 +22,7 @@ int spare_count = 0;
 char* take_buffer()
 {
     if (spare_count > 0) return spare_buffers[--spare_count];
-    return static_cast<char*>(malloc(text_buffer_size));
+    return static_cast<char*>(malloc(text_buffer_size + text_read_padding));
 }
 
 void give_back_buffer(char* buffer)
@@ -144,6 +144,8 @@ bool fill(TextFile& file)
         file.read_pos = 0;
         file.read_end = static_cast<size_t>(n);
         file.raw_offset += n;
+        // Readers that load many bytes at once may look past the text.
+        memset(file.read_buf + n, 0, text_read_padding);
         return true;
     }
 }
@@ -253,6 +255,17 @@ size_t text_read_line(TextFile& file, char* buf, size_t max_chars)
               taken);
     buf[len] = '\0';
     return len;
+}
+
+const char* text_buffered(const TextFile& file, size_t& len)
+{
+    len = file.at_text_end || file.writing ? 0 : file.read_end - file.read_pos;
+    return file.read_buf + file.read_pos;
+}
+
+void text_consume(TextFile& file, size_t n)
+{
+    file.read_pos += n;
 }
 
 bool text_read_whole_line(TextFile& file, std::string& line)

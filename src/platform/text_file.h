@@ -36,6 +36,9 @@ struct TextFile {
 };
 
 constexpr size_t text_buffer_size = 64 * 1024;
+// Bytes after the buffered text of a reading stream that may be loaded and
+// hold zeros.
+constexpr size_t text_read_padding = 128;
 
 // Opens name; returns false and leaves errno set when the open fails.
 bool text_open(TextFile& file, const char* name, OpenMode mode);
@@ -45,6 +48,12 @@ bool text_open(TextFile& file, const char* name, OpenMode mode);
 // NUL-terminated.  Returns the number of characters stored, 0 at the end of
 // the text or after a read error.
 size_t text_read_line(TextFile& file, char* buf, size_t max_chars);
+
+// The raw bytes read ahead and not yet taken (len of them, followed by
+// text_read_padding zero bytes); len is 0 once the text has ended.  Bytes
+// given back by text_consume are passed over by the next read.
+const char* text_buffered(const TextFile& file, size_t& len);
+void text_consume(TextFile& file, size_t n);
 
 // Reads one whole line, whatever its length, line feed included, into line.
 // Returns false at the end of the text or after a read error.

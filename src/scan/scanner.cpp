@@ -10,6 +10,7 @@
 #include "platform/dir_search.h"
 #include "platform/text_file.h"
 #include "scan/line_rules.h"
+#include "scan/plain_lines.h"
 #include "scan/scan_state.h"
 #include "tagsfile/record_writer.h"
 
@@ -20,6 +21,18 @@ constexpr const char* progress_format = "Processing file %-60s\r";
 // One CDetectorState serves every file in turn, reset for each; its
 // pending storage is reused.
 CDetectorState detector_state;
+
+// Takes the lines of the read buffer that no rule can act on, so that the
+// full rules read only the next line that may matter.
+void pass_plain_lines(FileScan& scan, TextFile& source)
+{
+    if (!plain_line_skipping) return;
+    size_t len = 0;
+    const char* text = text_buffered(source, len);
+    if (len == 0) return;
+    abort_if_interrupted();
+    text_consume(source, skip_plain_lines(scan, text, len));
+}
 
 int64_t scan_file(const char* file_name, const char* bare_name)
 {
@@ -36,7 +49,12 @@ int64_t scan_file(const char* file_name, const char* bare_name)
     source.mark_lines = true;
     console_printf(progress_format, file_name);
 
-    while (size_t len = text_read_line(source, scan_buffers.line_buf, line_read_limit)) {
+    bool at_line_start = true;
+    for (;;) {
+        if (at_line_start) pass_plain_lines(scan, source);
+        size_t len = text_read_line(source, scan_buffers.line_buf, line_read_limit);
+        if (len == 0) break;
+        at_line_start = scan_buffers.line_buf[len - 1] == '\n';
         abort_if_interrupted();
         scan_line(scan, len, source.line_has_nul, source.line_marks);
     }

@@ -1,0 +1,199 @@
+// Sorts the bytes of a 64-byte window of source text into the classes that
+// the plain-line skipper needs, one bit per byte, 32 bytes at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BRAMBLEX_LINE_MASKS 1
+#include <immintrin.h>
+#endif
+
+// Bit i of each mask stands for byte i of the window.  The quick masks are
+// those of every window; the full ones those of the rest of a line with a
+// comment mark.
+struct QuickMasks {
+    uint64_t line_end = 0;
+    uint64_t delimiter = 0;  // only with MaskRules::words
+    uint64_t events = 0;     // special bytes and the comment mark of the state
+    uint64_t initial = 0;    // only with MaskRules::words
+    uint64_t open_brace = 0;    // the last three only with MaskRules::braces
+    uint64_t close_brace = 0;
+    uint64_t comment_word = 0;
+};
+
+struct WindowMasks {
+    uint64_t line_end = 0;     // LF
+    uint64_t delimiter = 0;    // blank, tab, CR or LF: the bytes between words
+    uint64_t hard = 0;         // NUL, Ctrl-Z, or a CR not part of a CR LF line end
+    uint64_t special = 0;      // a hard byte, or another that sends its line to the full rules
+    uint64_t initial = 0;      // a letter that may begin a word of the scanner's lists
+    uint64_t comment_open = 0;   // the '/' of "/*"
+    uint64_t comment_close = 0;  // the '*' of "*/"
+    // Only with MaskRules::braces:
+    uint64_t open_brace = 0;   // '{'
+    uint64_t close_brace = 0;  // '}'
+    uint64_t comment_word = 0;  // '*', ';' or the first '/' of "//"
+};
+
+// A set of bytes of which no two share their low four bits, as a table of
+// sixteen entries: byte b (below 0x80) is in the set when entry b & 15 is b.
+// 0xFF marks an entry with no member.
+struct NibbleSet {
+    uint8_t entry[16];
+};
+
+// Every byte of the literal is a member, NUL bytes included.
+template <size_t N>
+constexpr NibbleSet make_nibble_set(const char (&members)[N])
+{
+    NibbleSet set{};
+    for (uint8_t& e : set.entry) e = 0xFF;
+    for (size_t i = 0; i + 1 < N; ++i) {
+        uint8_t b = static_cast<uint8_t>(members[i]);
+        set.entry[b & 15] = b;
+    }
+    return set;
+}
+
+// What the window's special bytes are in one state of the file's scan.
+struct MaskRules {
+    NibbleSet specials;      // single special bytes besides the hard ones
+    char extra_special;      // one more, or a repeat of one of them
+    NibbleSet initials;      // lower-case initials; a byte matches in either case
+    bool braces;             // braces and comment words are wanted
+    bool words;              // delimiters, initials and "proc" (any letter case, special) are wanted
+    char mark_first;         // the comment mark that is an event: "/*" or "*/"
+    char mark_second;
+};
+
+// Blank, tab, LF, CR: the word delimiters.
+constexpr NibbleSet delimiter_set = make_nibble_set(" \t\n\r");
+
+#if BRAMBLEX_LINE_MASKS
+
+// True when this processor runs the vector classifier (AVX2 and BMI).
+bool line_masks_supported();
+
+namespace line_masks_detail {
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i table_of(const NibbleSet& set)
+{
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(set.entry)));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i member_of(__m256i bytes, __m256i table)
+{
+    // A byte of 0x80 or more looks up 0, which it never equals.
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i equals(__m256i bytes, char c)
+{
+    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i load(const char* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t bits(__m256i hits)
+{
+    return static_cast<uint32_t>(_mm256_movemask_epi8(hits));
+}
+
+constexpr NibbleSet hard_set = make_nibble_set("\0\x1A");
+
+// The masks of the 32 bytes at p, placed at bit shift of out.
+[[gnu::target("avx2"), gnu::always_inline]] inline void classify_half(const char* p, const MaskRules& rules,
+                                                                      int shift, WindowMasks& out)
+{
+    const __m256i lower = _mm256_set1_epi8(0x20);
+    __m256i b = load(p);
+    __m256i next = load(p + 1);
+    __m256i slash = equals(b, '/');
+    __m256i star = equals(b, '*');
+    // A CR that is not part of a CR LF line end is dropped on reading and so
+    // joins the bytes around it.
+    __m256i lone_cr = _mm256_andnot_si256(equals(next, '\n'), equals(b, '\r'));
+    __m256i hard = _mm256_or_si256(member_of(b, table_of(hard_set)), lone_cr);
+    __m256i special = _mm256_or_si256(member_of(b, table_of(rules.specials)), equals(b, rules.extra_special));
+    special = _mm256_or_si256(special, hard);
+    __m256i folded = _mm256_or_si256(b, lower);
+    if (rules.words) {
+        __m256i r = _mm256_or_si256(next, lower);
+        __m256i o = _mm256_or_si256(load(p + 2), lower);
+        __m256i c = _mm256_or_si256(load(p + 3), lower);
+        __m256i proc = _mm256_and_si256(_mm256_and_si256(equals(folded, 'p'), equals(r, 'r')),
+                                        _mm256_and_si256(equals(o, 'o'), equals(c, 'c')));
+        special = _mm256_or_si256(special, proc);
+    }
+    out.line_end |= bits(equals(b, '\n')) << shift;
+    out.delimiter |= bits(member_of(b, table_of(delimiter_set))) << shift;
+    out.hard |= bits(hard) << shift;
+    out.special |= bits(special) << shift;
+    out.initial |= bits(member_of(folded, table_of(rules.initials))) << shift;
+    out.comment_open |= bits(_mm256_and_si256(slash, equals(next, '*'))) << shift;
+    out.comment_close |= bits(_mm256_and_si256(star, equals(next, '/'))) << shift;
+    if (rules.braces) {
+        out.open_brace |= bits(equals(b, '{')) << shift;
+        out.close_brace |= bits(equals(b, '}')) << shift;
+        __m256i word = _mm256_or_si256(_mm256_or_si256(star, equals(b, ';')),
+                                       _mm256_and_si256(slash, equals(next, '/')));
+        out.comment_word |= bits(word) << shift;
+    }
+}
+
+}  // namespace line_masks_detail
+
+namespace line_masks_detail {
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void classify_half(const char* p, const MaskRules& rules, int shift,
+                                                                      QuickMasks& out)
+{
+    const __m256i lower = _mm256_set1_epi8(0x20);
+    __m256i b = load(p);
+    __m256i next = load(p + 1);
+    __m256i lone_cr = _mm256_andnot_si256(equals(next, '\n'), equals(b, '\r'));
+    __m256i mark = _mm256_and_si256(equals(b, rules.mark_first), equals(next, rules.mark_second));
+    __m256i events = _mm256_or_si256(member_of(b, table_of(rules.specials)), equals(b, rules.extra_special));
+    events = _mm256_or_si256(events, _mm256_or_si256(lone_cr, mark));
+    out.line_end |= bits(equals(b, '\n')) << shift;
+    if (rules.words) {
+        __m256i folded = _mm256_or_si256(b, lower);
+        __m256i r = _mm256_or_si256(next, lower);
+        __m256i o = _mm256_or_si256(load(p + 2), lower);
+        __m256i c = _mm256_or_si256(load(p + 3), lower);
+        __m256i proc = _mm256_and_si256(_mm256_and_si256(equals(folded, 'p'), equals(r, 'r')),
+                                        _mm256_and_si256(equals(o, 'o'), equals(c, 'c')));
+        events = _mm256_or_si256(events, proc);
+        out.delimiter |= bits(member_of(b, table_of(delimiter_set))) << shift;
+        out.initial |= bits(member_of(folded, table_of(rules.initials))) << shift;
+    }
+    out.events |= bits(events) << shift;
+    if (rules.braces) {
+        out.open_brace |= bits(equals(b, '{')) << shift;
+        out.close_brace |= bits(equals(b, '}')) << shift;
+        __m256i word = _mm256_or_si256(_mm256_or_si256(equals(b, '*'), equals(b, ';')),
+                                       _mm256_and_si256(equals(b, '/'), equals(next, '/')));
+        out.comment_word |= bits(word) << shift;
+    }
+}
+
+}  // namespace line_masks_detail
+
+// The masks (WindowMasks or QuickMasks) of the 64 bytes at text; text[64]
+// to text[66] must be readable too, since a byte's class may depend on the
+// bytes after it.
+template <typename Masks>
+[[gnu::target("avx2"), gnu::always_inline]] inline Masks classify_window(const char* text, const MaskRules& rules)
+{
+    Masks masks;
+    line_masks_detail::classify_half(text, rules, 0, masks);
+    line_masks_detail::classify_half(text + 32, rules, 32, masks);
+    return masks;
+}
+
+#endif

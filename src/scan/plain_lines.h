@@ -1,0 +1,19 @@
+// Passes over the lines of a source file that no rule can act on, 64 bytes
+// at a time, so that the full line rules see only the lines that may matter.
+#pragma once
+
+#include <cstddef>
+
+#include "scan/line_rules.h"
+
+// On when the processor can classify 64 bytes at once.  Tests turn it off
+// to compare the scan with and without it.
+extern bool plain_line_skipping;
+
+// text holds len raw bytes of the file, starting at the start of a line and
+// followed by at least 67 readable bytes.  Returns how many bytes at its
+// start are whole lines that the line rules would leave without effect in
+// the file's present state; the next line, which may matter, starts there.
+// Lines of a function body that only move the brace depth are taken too,
+// and their braces are counted into the detector's depth.
+size_t skip_plain_lines(FileScan& scan, const char* text, size_t len);

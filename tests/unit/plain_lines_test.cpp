@@ -1,0 +1,345 @@
+// The plain-line skipper: its window masks against the byte rules they
+// stand for, how far it walks in each state of a file, and scans with and
+// without it, which must write the same records byte for byte.
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "scan/c_detector.h"
+#include "scan/line_masks.h"
+#include "scan/plain_lines.h"
+#include "scan/scan_state.h"
+#include "scan_harness.h"
+
+#if BRAMBLEX_LINE_MASKS
+
+namespace {
+
+[[gnu::target("avx2")]] WindowMasks full_masks(const char* text, const MaskRules& rules)
+{
+    return classify_window<WindowMasks>(text, rules);
+}
+
+[[gnu::target("avx2")]] QuickMasks quick_masks(const char* text, const MaskRules& rules)
+{
+    return classify_window<QuickMasks>(text, rules);
+}
+
+// The rules the masks stand for, one byte at a time.
+struct ByteRules {
+    const char* specials;  // with its length, NUL bytes included
+    size_t specials_len;
+    const char* initials;
+    MaskRules rules;
+};
+
+template <size_t S, size_t I>
+ByteRules byte_rules(const char (&specials)[S], char extra, const char (&initials)[I], bool braces, bool words,
+                     char mark_first, char mark_second)
+{
+    return ByteRules{specials, S - 1, initials,
+                     MaskRules{make_nibble_set(specials), extra, make_nibble_set(initials), braces, words,
+                               mark_first, mark_second}};
+}
+
+char fold(char c)
+{
+    return static_cast<char>(c | 0x20);
+}
+
+bool in(const char* set, size_t len, char c)
+{
+    return memchr(set, c, len) != nullptr;
+}
+
+void expect_masks_follow_byte_rules(const std::string& text, const ByteRules& r)
+{
+    const char* p = text.data();
+    WindowMasks full = full_masks(p, r.rules);
+    QuickMasks quick = quick_masks(p, r.rules);
+    const MaskRules& rules = r.rules;
+    for (int i = 0; i < 64; ++i) {
+        char b = p[i], next = p[i + 1];
+        bool proc = fold(b) == 'p' && fold(next) == 'r' && fold(p[i + 2]) == 'o' && fold(p[i + 3]) == 'c';
+        bool hard = b == '\0' || b == 0x1A || (b == '\r' && next != '\n');
+        bool special = in(r.specials, r.specials_len, b) || b == rules.extra_special || hard;
+        bool initial = static_cast<unsigned char>(b) < 0x80 && in(r.initials, strlen(r.initials), fold(b));
+        bool mark = b == rules.mark_first && next == rules.mark_second;
+        auto bit = [i](uint64_t mask) { return ((mask >> i) & 1) != 0; };
+        SCOPED_TRACE(testing::Message() << "byte " << i << " of window: " << testing::PrintToString(text.substr(0, 68)));
+        EXPECT_EQ(bit(full.line_end), b == '\n');
+        EXPECT_EQ(bit(full.delimiter), b == ' ' || b == '\t' || b == '\n' || b == '\r');
+        EXPECT_EQ(bit(full.hard), hard);
+        EXPECT_EQ(bit(full.special), special || (rules.words && proc));
+        EXPECT_EQ(bit(full.initial), initial);
+        EXPECT_EQ(bit(full.comment_open), b == '/' && next == '*');
+        EXPECT_EQ(bit(full.comment_close), b == '*' && next == '/');
+        EXPECT_EQ(bit(quick.line_end), b == '\n');
+        EXPECT_EQ(bit(quick.events), special || mark || (rules.words && proc));
+        if (rules.words) {
+            EXPECT_EQ(bit(quick.delimiter), bit(full.delimiter));
+            EXPECT_EQ(bit(quick.initial), initial);
+        }
+        if (rules.braces) {
+            EXPECT_EQ(bit(quick.open_brace), b == '{');
+            EXPECT_EQ(bit(quick.close_brace), b == '}');
+            EXPECT_EQ(bit(quick.comment_word), b == '*' || b == ';' || (b == '/' && next == '/'));
+            EXPECT_EQ(bit(full.open_brace), b == '{');
+            EXPECT_EQ(bit(full.close_brace), b == '}');
+        }
+        if (testing::Test::HasFailure()) return;
+    }
+}
+
+// Bytes that the rules tell apart, mixed with arbitrary ones.
+std::string random_window(std::mt19937& random)
+{
+    static const std::string alphabet = std::string("\n\r\t /*{}();#") + std::string("\0\x1A", 2) +
+                                        "pPrRoOcCfFsSqQuUbBtTaAeEx_:~\x80\xfa\x7b";
+    std::string text;
+    for (int i = 0; i < 68; ++i) {
+        if (random() % 8 == 0) text += static_cast<char>(random() % 256);
+        else text += alphabet[random() % alphabet.size()];
+    }
+    return text;
+}
+
+TEST(LineMasks, FollowTheByteRulesInEveryState)
+{
+    if (!line_masks_supported()) GTEST_SKIP() << "no AVX2 here";
+    const ByteRules every_rules[] = {
+        byte_rules("\0\x1A", '\0', "", false, false, '*', '/'),            // in a block comment
+        byte_rules("\0\x1A", '\0', "pfsrq", false, true, '/', '*'),        // C/C++ parsing off
+        byte_rules("\0\x1A", '\0', "pfs", true, true, '/', '*'),           // inside a body
+        byte_rules("\0\x1A{}(", '\0', "pfsrq", false, true, '/', '*'),     // at file level
+        byte_rules("\0\x1A{}#", ';', "pfs", false, true, '/', '*'),        // a name pending
+    };
+    std::mt19937 random(20261222);
+    for (const ByteRules& rules : every_rules) {
+        for (int round = 0; round < 3000; ++round) {
+            expect_masks_follow_byte_rules(random_window(random), rules);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// How far the skipper walks over a text in a given state of the file.
+struct WalkCase {
+    const char* name;
+    std::string text;
+    size_t taken;          // bytes taken from the start of text
+    bool in_comment = false;
+    int16_t depth = 0;     // the detector's depth before ...
+    int16_t depth_after = 0;  // ... and after
+    bool pending = false;
+    bool tagged = true;
+    bool c_parsing = true;
+    bool in_comment_after = false;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string repeated(const std::string& line, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i) text += line;
+    return text;
+}
+
+const std::string plain_body = repeated("    x = y + 1;\r\n", 9);  // 144 bytes, over two windows
+
+const WalkCase walk_cases[] = {
+    {"PlainBodyLinesAreAllTaken", plain_body, plain_body.size(), false, 1, 1},
+    {"StopsAtAKeyword", plain_body + "FUNCTION Next\n", plain_body.size(), false, 1, 1},
+    {"StopsAtTheStaticPrefix", "a\nstatus x\n", 2, false, 1, 1},
+    {"StopsAtAStaticKeyword", "a\nSTATIC FUNCTION X\n", 2, false, 1, 1},
+    {"StopsAtProcAnywhere", "a\nmain   Proc near\n", 2, false, 1, 1},
+    {"ReturnCountsOnlyBeforeAnyRecord", "a\nreturn 0;\n", 2, false, 1, 1, false, false},
+    {"ReturnAfterARecordIsPlain", "a\nreturn 0;\n", 12, false, 1, 1},
+    {"BracesOfABodyAreCounted", "if (a) {\n  b();\n}\n  {{\n", 23, false, 1, 3},
+    {"StopsWhereTheDepthWouldReachZero", "  x;\n}\nint f(void)\n", 5, false, 1, 1},
+    {"NegativeDepthCountsUpTowardZero", "}\n}\n{\n", 6, false, -3, -4},
+    {"BracesOfCommentWordLinesDoNotCount", "* {\n; {\n// {\n/x {\n", 18, false, 1, 2},
+    {"ALineOnlyAfterItsLineFeed", "a;\nb {", 3, false, 1, 1},
+    {"AtFileLevelAParenthesisStops", "int x;\nint f(void)\n", 7},
+    {"AtFileLevelASemicolonIsPlain", "int x;\n#define A 1\n", 19},
+    {"WithANamePendingASemicolonStops", "int a\n  b;\n", 6, false, 0, 0, true},
+    {"WithANamePendingAParenthesisIsPlain", "  (b)\n", 6, false, 0, 0, true},
+    {"WithoutCParsingBracesArePlain", "}\n{\n(\n", 6, false, 0, 0, false, true, false},
+    {"NulStops", std::string("a\nb\0c\n", 6), 2, false, 1, 1},
+    {"CtrlZStops", "a\nb\x1A\n", 2, false, 1, 1},
+    {"LoneCarriageReturnStops", "a\nPRO\rC x\n", 2, false, 1, 1},
+    {"CarriageReturnLineFeedIsPlain", "a\r\nb\r\n", 6, false, 1, 1},
+    {"ALongLineIsLeftToTheFullRules", "a\n" + std::string(999, 'x') + "\n", 2, false, 1, 1},
+    {"ALineOfOneReadIsTaken", "a\n" + std::string(998, 'x') + "\nb\n", 1003, false, 1, 1},
+    // Block comments.
+    {"CommentLinesAreTaken", "  still a comment { ( PROC\n", 27, true, 0, 0, false, true, true, true},
+    {"CommentClosedAloneOnItsLine", "text\n  */  \nx;\n", 15, true, 1, 1},
+    {"CommentClosedBeforeAWordStops", "text\n */ FUNCTION F\n", 5, true, 1, 1, false, true, true, true},
+    {"CommentOpenedAndClosedOnALine", "x = 1; /* { ( */ y;\nz;\n", 23, false, 1, 1},
+    {"CommentOpenedAfterABrace", "  x { /* open\n } still\n */\n", 27, false, 1, 2},
+    {"CommentBeforeTheFirstWordStops", "/* c */ FUNCTION F\n", 0, false, 1, 1},
+    {"BlankedCommentLeavesNoWord", "/* c */  \nx;\n", 13, false, 0, 0},
+    {"SlashStarSlashIsAWholeComment", "/*/\ny;\n", 7, false, 1, 1},
+    {"SecondCommentOnALineIsText", "x /* a */ y /* b\nz;\n", 20, false, 1, 1},
+};
+
+class Walks : public testing::TestWithParam<WalkCase> {};
+
+TEST_P(Walks, TakeThePlainLinesOnly)
+{
+    if (!line_masks_supported()) GTEST_SKIP() << "no AVX2 here";
+    const WalkCase& c = GetParam();
+    CDetectorState detector;
+    detector.brace_depth = c.depth;
+    detector.pending = c.pending;
+    FileScan scan;
+    scan.file_name = scan.bare_name = "F.C";
+    scan.file_tagged = c.tagged;
+    scan.in_block_comment = c.in_comment;
+    scan.detector = &detector;
+    bool saved = c_parsing_enabled;
+    c_parsing_enabled = c.c_parsing;
+    std::string padded = c.text + std::string(128, '\0');
+    size_t taken = skip_plain_lines(scan, padded.data(), c.text.size());
+    c_parsing_enabled = saved;
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(detector.brace_depth, c.depth_after);
+    EXPECT_EQ(scan.in_block_comment, c.in_comment_after);
+    EXPECT_EQ(detector.pending, c.pending);
+}
+
+INSTANTIATE_TEST_SUITE_P(Skipper, Walks, testing::ValuesIn(walk_cases),
+                         [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
+
+ScanResult scan_with_skipping(bool skipping, const std::vector<SourceFile>& files, bool c_parsing)
+{
+    bool saved = plain_line_skipping;
+    plain_line_skipping = skipping;
+    std::vector<std::string> specs;
+    for (const SourceFile& file : files) specs.push_back(file.name);
+    ScanResult result = run_scan(files, specs, c_parsing);
+    plain_line_skipping = saved;
+    return result;
+}
+
+void expect_same_scan(const std::vector<SourceFile>& files, bool c_parsing)
+{
+    ScanResult without = scan_with_skipping(false, files, c_parsing);
+    ScanResult with = scan_with_skipping(true, files, c_parsing);
+    EXPECT_EQ(with.tags, without.tags);
+    EXPECT_EQ(with.records, without.records);
+}
+
+// Lines of each kind of source, and lines that drive each rule and state.
+const char* const definition_lines[] = {
+    "int NAME(int a)",  "static int NAME(void) {", "Stack::NAME()", "FUNCTION NAME(a)",
+    "STATIC FUNCTION NAME", "Status proc NAME", "procedure NAME", "Sub NAME", "NAME PROC NEAR",
+    "NAME proc", "#define NAME(a) ((a)+1)", "int NAME(void);", "x := NAME(1)", "void NAME(int *a) { b(); }",
+    "F\rUNCTION NAME", "NAME PR\rOC", "/* c */ FUNCTION NAME", "NAME(a) /* { */",
+};
+
+const char* const body_lines[] = {
+    "x = f(1);", "if (a) {", "}", "} else {", "while (b) { c(); }", "return 0;", "RETURN x",
+    "retu", "QUIT", "a := { 1, 2 }", "* comment {", "; comment {", "// see g() {", "/* one */ x;",
+    "x; /* one { */ y;", "/* open", " * inside { PROC (", " */", " */ x = 1;", "{", "y = a[i] ; # z",
+    "p = \"/*\"; q = 1;", "*p = 0; {", "x /*/ y", "a\rb", "x(", "", "   ", "* p /* c */ {",
+    "// x /* c */ }", "a /* c */ { b",
+};
+
+std::string random_body_line(std::mt19937& random)
+{
+    std::string line(random() % 72, random() % 4 ? ' ' : '\t');
+    line += body_lines[random() % std::size(body_lines)];
+    switch (random() % 60) {
+    case 0: line += std::string(1, '\0'); break;
+    case 1: line.append(990 + random() % 20, random() % 2 ? ' ' : 'x'); break;
+    case 2: line += " PROC"; break;
+    case 3: line.insert(line.size() / 2, "\r"); break;
+    default: break;
+    }
+    return line;
+}
+
+std::string random_line(std::mt19937& random, int& name)
+{
+    if (random() % 6) return random_body_line(random);
+    std::string line = definition_lines[random() % std::size(definition_lines)];
+    size_t at = line.find("NAME");
+    line.replace(at, 4, "N" + std::to_string(name++));
+    return line;
+}
+
+std::string random_source(std::mt19937& random, size_t lines)
+{
+    std::string text;
+    int name = 0;
+    for (size_t i = 0; i < lines; ++i) {
+        text += random_line(random, name);
+        text += random() % 2 ? "\n" : "\r\n";
+    }
+    if (random() % 4 == 0) text += random_line(random, name);  // no line end
+    if (random() % 50 == 0) text += "\x1A" + random_line(random, name);
+    return text;
+}
+
+TEST(SkippingPlainLines, WritesTheSameRecordsAsTheFullRules)
+{
+    if (!line_masks_supported()) GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 random(4711);
+    for (int round = 0; round < 150; ++round) {
+        std::vector<SourceFile> files;
+        int count = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < count; ++i)
+            files.push_back({"F" + std::to_string(i) + (i % 2 ? ".PRG" : ".C"),
+                             random_source(random, random() % 300)});
+        expect_same_scan(files, round % 5 != 0);
+        if (HasFailure()) {
+            ADD_FAILURE() << "round " << round;
+            return;
+        }
+    }
+}
+
+// Each line of the table at every offset around a window's end, after
+// plain lines of a body, at file level and in a block comment.
+TEST(SkippingPlainLines, SameRecordsWithLinesAtEveryWindowOffset)
+{
+    if (!line_masks_supported()) GTEST_SKIP() << "no AVX2 here";
+    const std::string lines[] = {
+        "int f(void)\n{\n", "  }\n", "}\n", "  /* one */ x;\n", "/* open\n", "  */\n", "  */ x\n",
+        "main PROC\n", "static int g(void) {\n", "a /*/ b\n", "x = a{b}c;\n", "*p = { 0 };\n",
+        "PRO\rC y\n", "return 0;\n", "FUNCTION Go\n", "// {\n", "ab/\n*c\n", "pr\noc\n",
+    };
+    const std::string contexts[] = {"void h(void) {\n", "", "/*\n"};
+    for (const std::string& context : contexts) {
+        for (const std::string& line : lines) {
+            for (size_t pad = 50; pad < 140; ++pad) {
+                std::string text = context + std::string(pad, ' ') + "x;\n" + line + "int k(void) {\n}\n";
+                expect_same_scan({{"F.C", text}}, true);
+                if (HasFailure()) {
+                    ADD_FAILURE() << "line " << testing::PrintToString(line) << " after " << pad << " blanks";
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// A file over several read buffers: lines cross the buffer ends.
+TEST(SkippingPlainLines, SameRecordsOverManyReadBuffers)
+{
+    if (!line_masks_supported()) GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 random(99);
+    expect_same_scan({{"BIG.C", random_source(random, 12000)}, {"BIG.PRG", random_source(random, 9000)}}, true);
+}
+
+}  // namespace
+
+#endif
