@@ -15,10 +15,10 @@
 // comment mark.
 struct QuickMasks {
     uint64_t line_end = 0;
-    uint64_t delimiter = 0;  // only with MaskRules::words
+    uint64_t delimiter = 0;  // not in a comment
     uint64_t events = 0;     // special bytes and the comment mark of the state
-    uint64_t initial = 0;    // only with MaskRules::words
-    uint64_t open_brace = 0;    // the last three only with MaskRules::braces
+    uint64_t initial = 0;    // not in a comment
+    uint64_t open_brace = 0;    // the last three only inside a body
     uint64_t close_brace = 0;
     uint64_t comment_word = 0;
 };
@@ -64,8 +64,6 @@ struct MaskRules {
     NibbleSet initials;      // lower-case initials; a byte matches in either case
     bool braces;             // braces and comment words are wanted
     bool words;              // delimiters, initials and "proc" (any letter case, special) are wanted
-    char mark_first;         // the comment mark that is an event: "/*" or "*/"
-    char mark_second;
 };
 
 // Blank, tab, LF, CR: the word delimiters.
@@ -148,32 +146,50 @@ constexpr NibbleSet hard_set = make_nibble_set("\0\x1A");
 
 }  // namespace line_masks_detail
 
+// The states of a file's scan that have quick masks of their own: in a
+// block comment; outside one (C/C++ parsing off, or at file level with
+// nothing pending); inside a body with nothing pending, where braces are
+// counted; and with a name pending, where ';' is special too.
+enum class WalkKind { comment, code, body, pending };
+
+// The tables of the quick masks, loaded once for a walk.
+struct QuickTables {
+    __m256i specials;    // single special bytes
+    __m256i initials;    // lower-case initials of the list words
+    __m256i delimiters;
+};
+
+[[gnu::target("avx2")]] inline QuickTables quick_tables(const NibbleSet& specials, const NibbleSet& initials)
+{
+    return QuickTables{line_masks_detail::table_of(specials), line_masks_detail::table_of(initials),
+                       line_masks_detail::table_of(delimiter_set)};
+}
+
 namespace line_masks_detail {
 
-[[gnu::target("avx2"), gnu::always_inline]] inline void classify_half(const char* p, const MaskRules& rules, int shift,
-                                                                      QuickMasks& out)
+template <WalkKind kind>
+[[gnu::target("avx2"), gnu::always_inline]] inline void classify_half_quick(const char* p, const QuickTables& tables,
+                                                                            int shift, QuickMasks& out)
 {
+    constexpr bool words = kind != WalkKind::comment;
+    // Inside a comment only its end is looked for, outside only a start.
+    constexpr char mark_first = words ? '/' : '*';
+    constexpr char mark_second = words ? '*' : '/';
     const __m256i lower = _mm256_set1_epi8(0x20);
     __m256i b = load(p);
     __m256i next = load(p + 1);
     __m256i lone_cr = _mm256_andnot_si256(equals(next, '\n'), equals(b, '\r'));
-    __m256i mark = _mm256_and_si256(equals(b, rules.mark_first), equals(next, rules.mark_second));
-    __m256i events = _mm256_or_si256(member_of(b, table_of(rules.specials)), equals(b, rules.extra_special));
-    events = _mm256_or_si256(events, _mm256_or_si256(lone_cr, mark));
+    __m256i mark = _mm256_and_si256(equals(b, mark_first), equals(next, mark_second));
+    __m256i events = _mm256_or_si256(member_of(b, tables.specials), _mm256_or_si256(lone_cr, mark));
+    if constexpr (kind == WalkKind::pending) events = _mm256_or_si256(events, equals(b, ';'));
     out.line_end |= bits(equals(b, '\n')) << shift;
-    if (rules.words) {
+    if constexpr (words) {
         __m256i folded = _mm256_or_si256(b, lower);
-        __m256i r = _mm256_or_si256(next, lower);
-        __m256i o = _mm256_or_si256(load(p + 2), lower);
-        __m256i c = _mm256_or_si256(load(p + 3), lower);
-        __m256i proc = _mm256_and_si256(_mm256_and_si256(equals(folded, 'p'), equals(r, 'r')),
-                                        _mm256_and_si256(equals(o, 'o'), equals(c, 'c')));
-        events = _mm256_or_si256(events, proc);
-        out.delimiter |= bits(member_of(b, table_of(delimiter_set))) << shift;
-        out.initial |= bits(member_of(folded, table_of(rules.initials))) << shift;
+        out.delimiter |= bits(member_of(b, tables.delimiters)) << shift;
+        out.initial |= bits(member_of(folded, tables.initials)) << shift;
     }
     out.events |= bits(events) << shift;
-    if (rules.braces) {
+    if constexpr (kind == WalkKind::body) {
         out.open_brace |= bits(equals(b, '{')) << shift;
         out.close_brace |= bits(equals(b, '}')) << shift;
         __m256i word = _mm256_or_si256(_mm256_or_si256(equals(b, '*'), equals(b, ';')),
@@ -184,13 +200,26 @@ namespace line_masks_detail {
 
 }  // namespace line_masks_detail
 
-// The masks (WindowMasks or QuickMasks) of the 64 bytes at text; text[64]
-// to text[66] must be readable too, since a byte's class may depend on the
-// bytes after it.
-template <typename Masks>
-[[gnu::target("avx2"), gnu::always_inline]] inline Masks classify_window(const char* text, const MaskRules& rules)
+// The quick masks of the 64 bytes at text, which must be followed by one
+// more readable byte.  Its events are the special bytes of the state (in
+// tables.specials, and ';' with a name pending), a CR not part of a CR LF,
+// and the comment mark of the state.
+template <WalkKind kind>
+[[gnu::target("avx2"), gnu::always_inline]] inline QuickMasks classify_quick(const char* text,
+                                                                            const QuickTables& tables)
 {
-    Masks masks;
+    QuickMasks masks;
+    line_masks_detail::classify_half_quick<kind>(text, tables, 0, masks);
+    line_masks_detail::classify_half_quick<kind>(text + 32, tables, 32, masks);
+    return masks;
+}
+
+// The full masks of the 64 bytes at text; text[64] to text[66] must be
+// readable too, since a byte's class may depend on the bytes after it.
+[[gnu::target("avx2"), gnu::always_inline]] inline WindowMasks classify_window(const char* text,
+                                                                                const MaskRules& rules)
+{
+    WindowMasks masks;
     line_masks_detail::classify_half(text, rules, 0, masks);
     line_masks_detail::classify_half(text + 32, rules, 32, masks);
     return masks;

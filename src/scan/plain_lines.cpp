@@ -7,8 +7,8 @@
 // every line that holds one of these, in the present state:
 // - a NUL or Ctrl-Z byte, or a CR that is not part of a CR LF line end;
 // - outside a block comment, "/*", a first word beginning with PROC, FUNC,
-//   STAT, SUB (or RETU or QUIT while the file has no record), and "proc" in
-//   any letter case anywhere (the word before an assembler PROC);
+//   STAT, SUB (or RETU or QUIT while the file has no record), and a second
+//   word beginning with PROC (an assembler definition), in any letter case;
 // - inside a block comment, "*/" (nothing else there can matter);
 // - with C/C++ parsing on: at depth 0 with nothing pending, any of ( { };
 //   with a name pending, any of { } ; #.
@@ -69,22 +69,6 @@ bool may_begin_list_word(const char* text, bool tagged)
     return (found | (top_level & static_cast<unsigned>(!tagged))) != 0;
 }
 
-// The rules of each state: in a block comment; outside one, with the file
-// tagged or not, with C/C++ parsing off, inside a body with nothing pending
-// (where braces are counted), at file level with nothing pending, and with
-// a name pending.
-constexpr MaskRules comment_rules{text_end_specials, '\0', no_initials, false, false, '*', '/'};
-constexpr MaskRules code_rules[2][4] = {
-    {{text_end_specials, '\0', untagged_initials, false, true, '/', '*'},
-     {text_end_specials, '\0', untagged_initials, true, true, '/', '*'},
-     {file_level_specials, '\0', untagged_initials, false, true, '/', '*'},
-     {pending_specials, ';', untagged_initials, false, true, '/', '*'}},
-    {{text_end_specials, '\0', tagged_initials, false, true, '/', '*'},
-     {text_end_specials, '\0', tagged_initials, true, true, '/', '*'},
-     {file_level_specials, '\0', tagged_initials, false, true, '/', '*'},
-     {pending_specials, ';', tagged_initials, false, true, '/', '*'}},
-};
-
 // What the walk knows of the file when it starts.
 struct WalkState {
     bool in_comment = false;
@@ -92,16 +76,6 @@ struct WalkState {
     bool pending = false;
     uint16_t depth = 0;  // the detector's brace depth, wrapping like it
 };
-
-const MaskRules& rules_for(const WalkState& state)
-{
-    if (state.in_comment) return comment_rules;
-    const MaskRules* rules = code_rules[state.tagged ? 1 : 0];
-    if (!c_parsing_enabled) return rules[0];
-    if (state.pending) return rules[3];
-    if (state.depth == 0) return rules[2];
-    return rules[1];
-}
 
 uint64_t bits_below(int n)
 {
@@ -123,167 +97,210 @@ struct Walked {
     bool in_comment = false;
 };
 
-// The walk over the windows of the text in one state.
-class WindowWalk {
-public:
-    WindowWalk(const char* text, size_t len, const WalkState& state)
-        : text_(text), len_(len), state_(state), rules_(rules_for(state)), depth_(state.depth)
-    {
-    }
-
-    [[gnu::target("avx2,bmi")]] Walked run();
-
-private:
-    Walked stop() const { return Walked{line_start_, depth_, false, state_.in_comment}; }
-    Walked resume_after(size_t line_end, bool in_comment) const
-    {
-        return Walked{line_end + 1, depth_, true, in_comment};
-    }
-    bool too_long(size_t line_end) const { return line_end - line_start_ + 1 > line_read_limit; }
-    uint64_t valid_from(size_t pos) const { return bits_below(static_cast<int>(std::min<size_t>(len_ - pos, 64))); }
-
-    [[gnu::target("avx2,bmi")]] uint64_t list_word_hits(size_t pos, uint64_t candidates) const;
-    [[gnu::target("avx2,bmi")]] bool count_braces(uint64_t opens, uint64_t closes);
-    [[gnu::target("avx2,bmi")]] Walked comment_mark(size_t pos, int at, uint64_t first_bytes, uint64_t uncounted);
-
-    const char* text_;
-    size_t len_;
-    WalkState state_;
-    const MaskRules rules_;       // a copy, so that its tables can stay in registers
-    size_t line_start_ = 0;       // every byte before it belongs to a line taken
-    uint16_t depth_;              // the depth after the lines taken
-    int open_delta_ = 0;          // the counted braces of the line at line_start_
-    bool open_counts_ = true;     // that line's first word is no comment word
-    bool open_has_word_ = false;  // that line has a word before the window
+// Where a walk stands: the line it is in and what that line holds so far.
+struct WalkPosition {
+    size_t line_start = 0;       // every byte before it belongs to a line taken
+    uint16_t depth = 0;          // the depth after the lines taken
+    int open_delta = 0;          // the counted braces of the line at line_start
+    bool open_counts = true;     // that line's first word is no comment word
+    bool open_has_word = false;  // that line has a word before the window
 };
 
-uint64_t WindowWalk::list_word_hits(size_t pos, uint64_t candidates) const
+Walked stop_at(const WalkPosition& at, bool in_comment)
 {
-    uint64_t hits = 0;
-    for (; candidates; candidates &= candidates - 1) {
-        int at = __builtin_ctzll(candidates);
-        hits |= static_cast<uint64_t>(may_begin_list_word(text_ + pos + at, state_.tagged)) << at;
-    }
-    return hits;
+    return Walked{at.line_start, at.depth, false, in_comment};
 }
 
-// Counts braces of the open line in order; false when the depth would
-// reach 0, where a '(' starts to count.
-bool WindowWalk::count_braces(uint64_t opens, uint64_t closes)
+Walked resume_after(const WalkPosition& at, size_t line_end, bool in_comment)
 {
-    uint16_t depth = static_cast<uint16_t>(depth_ + open_delta_);
+    return Walked{line_end + 1, static_cast<uint16_t>(at.depth + at.open_delta), true, in_comment};
+}
+
+bool too_long(const WalkPosition& at, size_t line_end)
+{
+    return line_end - at.line_start + 1 > line_read_limit;
+}
+
+uint64_t valid_from(size_t pos, size_t len)
+{
+    return bits_below(static_cast<int>(std::min<size_t>(len - pos, 64)));
+}
+
+// Counts the braces of the line at at.line_start in order; false when the
+// depth would reach 0, where a '(' starts to count.
+bool count_braces(WalkPosition& at, uint64_t opens, uint64_t closes)
+{
+    uint16_t depth = static_cast<uint16_t>(at.depth + at.open_delta);
     for (uint64_t braces = opens | closes; braces; braces &= braces - 1) {
         uint64_t bit = braces & -braces;
         depth = static_cast<uint16_t>(depth + ((opens & bit) ? 1 : -1));
         if (depth == 0) return false;
     }
-    open_delta_ = static_cast<int16_t>(static_cast<uint16_t>(depth - depth_));
+    at.open_delta = static_cast<int16_t>(static_cast<uint16_t>(depth - at.depth));
     return true;
 }
 
-// A comment mark at bit at of the window at pos: the "/*" that opens a
-// comment, or inside one the "*/" that closes it.  The rest of the line is
-// looked at in a window of its own.
-Walked WindowWalk::comment_mark(size_t pos, int at, uint64_t first_bytes, uint64_t uncounted)
+// The list-word initials at first bytes that begin a list word.
+uint64_t list_word_hits(const char* window, uint64_t candidates, bool tagged)
 {
-    size_t mark = pos + static_cast<size_t>(at);
-    WindowMasks rest = classify_window<WindowMasks>(text_ + mark, rules_);
-    uint64_t rest_valid = valid_from(mark);
-    uint64_t ends = rest.line_end & rest_valid;
-    if (!ends) return stop();  // a line this long is left to the full rules
-    int end = __builtin_ctzll(ends);
-    size_t line_end = mark + static_cast<size_t>(end);
-    if (too_long(line_end) || (rest.hard & bits_below(end + 1))) return stop();
-
-    if (state_.in_comment) {
-        // "*/": the line is plain when no word follows the comment.
-        if (~rest.delimiter & bits_from_to(2, end - 1)) return stop();
-        depth_ = static_cast<uint16_t>(depth_ + open_delta_);
-        return resume_after(line_end, false);
+    uint64_t hits = 0;
+    for (; candidates; candidates &= candidates - 1) {
+        int at = __builtin_ctzll(candidates);
+        hits |= static_cast<uint64_t>(may_begin_list_word(window + at, tagged)) << at;
     }
-    uint64_t closes = rest.comment_close & bits_from_to(1, end - 1);
-    if (!closes) {
-        // No "*/" on the line: it is cut at the "/*" and a block comment
-        // begins.  What came before the mark has been walked already.
-        depth_ = static_cast<uint16_t>(depth_ + open_delta_);
-        return resume_after(line_end, true);
-    }
-    // The comment is blanked; the words after it are walked here.
-    uint64_t after = bits_from_to(__builtin_ctzll(closes) + 2, end - 1);
-    bool has_word = line_start_ >= pos ? (first_bytes & bits_from_to(static_cast<int>(line_start_ - pos), at - 1)) != 0
-                                       : open_has_word_ || (first_bytes & bits_below(at)) != 0;
-    if (!has_word) {
-        // The line's first word would follow the comment.
-        if (~rest.delimiter & after) return stop();
-    } else {
-        if (rest.special & after) return stop();
-        bool counts = !((uncounted >> at) & 1);
-        if (rules_.braces && counts && !count_braces(rest.open_brace & after, rest.close_brace & after))
-            return stop();
-    }
-    depth_ = static_cast<uint16_t>(depth_ + open_delta_);
-    return resume_after(line_end, false);
+    return hits;
 }
 
-Walked WindowWalk::run()
+// The second words that begin with "proc" in any letter case.
+uint64_t proc_hits(const char* window, uint64_t candidates)
 {
-    uint64_t at_start = 1;  // the window's first byte begins a line or its leading blanks
-    for (size_t pos = 0; pos < len_; pos += 64) {
-        QuickMasks m = classify_window<QuickMasks>(text_ + pos, rules_);
-        uint64_t valid = valid_from(pos);
+    uint64_t hits = 0;
+    for (; candidates; candidates &= candidates - 1) {
+        int at = __builtin_ctzll(candidates);
+        uint32_t word;
+        memcpy(&word, window + at, sizeof word);
+        hits |= static_cast<uint64_t>((word | 0x20202020) == folded_word("proc")) << at;
+    }
+    return hits;
+}
+
+// A comment mark at bit mark_bit of the window at pos: the "/*" that opens
+// a comment, or inside one the "*/" that closes it.  The rest of the line
+// is looked at in a window of its own.
+[[gnu::target("avx2,bmi")]] Walked comment_mark(const char* text, size_t len, size_t pos, int mark_bit,
+                                                WalkPosition at, const WalkState& state, uint64_t first_bytes,
+                                                bool counts, const MaskRules& rules)
+{
+    size_t mark = pos + static_cast<size_t>(mark_bit);
+    WindowMasks rest = classify_window(text + mark, rules);
+    uint64_t ends = rest.line_end & valid_from(mark, len);
+    if (!ends) return stop_at(at, state.in_comment);  // a line this long is left to the full rules
+    int end = __builtin_ctzll(ends);
+    size_t line_end = mark + static_cast<size_t>(end);
+    if (too_long(at, line_end) || (rest.hard & bits_below(end + 1))) return stop_at(at, state.in_comment);
+
+    if (state.in_comment) {
+        // "*/": the line is plain when no word follows the comment.
+        if (~rest.delimiter & bits_from_to(2, end - 1)) return stop_at(at, true);
+        return resume_after(at, line_end, false);
+    }
+    uint64_t closes = rest.comment_close & bits_from_to(1, end - 1);
+    // No "*/" on the line: it is cut at the "/*" and a block comment begins.
+    // What came before the mark has been walked already.
+    if (!closes) return resume_after(at, line_end, true);
+
+    // The comment is blanked; the words after it are walked here.
+    uint64_t after = bits_from_to(__builtin_ctzll(closes) + 2, end - 1);
+    bool has_word = at.line_start >= pos
+                        ? (first_bytes & bits_from_to(static_cast<int>(at.line_start - pos), mark_bit - 1)) != 0
+                        : at.open_has_word || (first_bytes & bits_below(mark_bit)) != 0;
+    if (!has_word) {
+        // The line's first word would follow the comment.
+        if (~rest.delimiter & after) return stop_at(at, false);
+    } else {
+        if (rest.special & after) return stop_at(at, false);
+        if (rules.braces && counts && !count_braces(at, rest.open_brace & after, rest.close_brace & after))
+            return stop_at(at, false);
+    }
+    return resume_after(at, line_end, false);
+}
+
+// The full masks' rules of each kind of walk, for the rest of a line with a
+// comment mark.
+MaskRules full_rules(WalkKind kind, const NibbleSet& specials, const NibbleSet& initials)
+{
+    switch (kind) {
+    case WalkKind::comment: return MaskRules{specials, '\0', initials, false, false};
+    case WalkKind::code: return MaskRules{specials, '\0', initials, false, true};
+    case WalkKind::body: return MaskRules{specials, '\0', initials, true, true};
+    case WalkKind::pending: return MaskRules{specials, ';', initials, false, true};
+    }
+    return MaskRules{specials, '\0', initials, false, true};
+}
+
+template <WalkKind kind>
+[[gnu::target("avx2,bmi")]] Walked walk(const char* text, size_t len, const WalkState& state,
+                                        const NibbleSet& specials, const NibbleSet& initials)
+{
+    constexpr bool braces = kind == WalkKind::body;
+    const QuickTables tables = quick_tables(specials, initials);
+    const bool tagged = state.tagged;
+    WalkPosition at;
+    at.depth = state.depth;
+    uint64_t at_start = 1;       // the window's first byte begins a line or its leading blanks
+    uint64_t in_first_word = 0;  // ... or goes on with a line's first word
+    uint64_t in_gap = 0;         // ... or with the blanks after it
+    for (size_t pos = 0; pos < len; pos += 64) {
+        QuickMasks m = classify_quick<kind>(text + pos, tables);
+        uint64_t valid = valid_from(pos, len);
         uint64_t line_ends = m.line_end & valid;
 
         // The first byte of each line's first word: a line start that is no
         // delimiter, or the byte after the blanks that follow a line start.
-        uint64_t starts = (line_ends << 1) | at_start;
-        uint64_t blanks = m.delimiter & ~m.line_end;
-        uint64_t after_blanks;
-        bool blanks_run_on = __builtin_add_overflow(starts & blanks, blanks, &after_blanks);
-        uint64_t first_bytes = (starts | (after_blanks & ~blanks)) & ~m.delimiter & valid;
-        at_start = (line_ends >> 63) | static_cast<uint64_t>(blanks_run_on);
-
-        uint64_t hits = list_word_hits(pos, m.initial & first_bytes);
+        uint64_t first_bytes = 0;
+        uint64_t hits = 0;
+        if constexpr (kind != WalkKind::comment) {
+            uint64_t starts = (line_ends << 1) | at_start;
+            uint64_t blanks = m.delimiter & ~m.line_end;
+            uint64_t words = ~m.delimiter;
+            uint64_t after_blanks;
+            bool blanks_run_on = __builtin_add_overflow(starts & blanks, blanks, &after_blanks);
+            first_bytes = (starts | (after_blanks & ~blanks)) & words & valid;
+            at_start = (line_ends >> 63) | static_cast<uint64_t>(blanks_run_on);
+            // The byte after each first word, then the first byte of the
+            // word after it, where an assembler PROC would stand.
+            uint64_t after_first;
+            bool first_runs_on = __builtin_add_overflow(first_bytes | in_first_word, words, &after_first);
+            uint64_t first_ends = after_first & m.delimiter;
+            uint64_t after_gap;
+            bool gap_runs_on = __builtin_add_overflow((first_ends & blanks) | in_gap, blanks, &after_gap);
+            uint64_t second_bytes = after_gap & ~blanks & words & valid;
+            in_first_word = static_cast<uint64_t>(first_runs_on);
+            in_gap = static_cast<uint64_t>(gap_runs_on);
+            if (uint64_t candidates = m.initial & first_bytes) hits = list_word_hits(text + pos, candidates, tagged);
+            if (uint64_t candidates = m.initial & second_bytes) hits |= proc_hits(text + pos, candidates);
+        }
         uint64_t events = (m.events | hits) & valid;
 
         // Braces count only in lines whose first word is no comment word:
         // the bits from such a word to its line's end are left out.
         uint64_t opens = 0, closes = 0, uncounted = 0;
         bool next_counts = true;
-        if (rules_.braces) {
-            uint64_t comment_words = (m.comment_word & first_bytes) | static_cast<uint64_t>(!open_counts_);
+        if constexpr (braces) {
+            uint64_t comment_words = (m.comment_word & first_bytes) | static_cast<uint64_t>(!at.open_counts);
             next_counts = !__builtin_sub_overflow(line_ends, comment_words, &uncounted);
             uncounted ^= line_ends;
             opens = m.open_brace & valid & ~uncounted;
             closes = m.close_brace & valid & ~uncounted;
         }
 
-        if (!events) {
-            // The whole window at once, when no brace can bring the depth to 0.
-            bool braces_safe = true;
-            if (opens | closes) {
-                int depth = static_cast<int16_t>(static_cast<uint16_t>(depth_ + open_delta_));
-                braces_safe = depth > 0 ? __builtin_popcountll(closes) < depth
-                                        : depth < 0 && __builtin_popcountll(opens) < -depth;
-            }
-            if (braces_safe) {
-                if (line_ends) {
-                    size_t first_end = pos + static_cast<size_t>(__builtin_ctzll(line_ends));
-                    if (too_long(first_end)) return stop();
-                    int last = 63 - __builtin_clzll(line_ends);
-                    uint64_t done = bits_below(last + 1);
-                    depth_ = static_cast<uint16_t>(depth_ + open_delta_ + __builtin_popcountll(opens & done) -
-                                                   __builtin_popcountll(closes & done));
-                    open_delta_ = __builtin_popcountll(opens & ~done) - __builtin_popcountll(closes & ~done);
-                    line_start_ = pos + static_cast<size_t>(last) + 1;
-                    open_has_word_ = (first_bytes & ~done) != 0;
-                } else {
-                    open_delta_ += __builtin_popcountll(opens) - __builtin_popcountll(closes);
-                    open_has_word_ = open_has_word_ || first_bytes != 0;
+        bool whole_window = events == 0;
+        if (braces && whole_window && (opens | closes)) {
+            // At once, when no brace of the window can bring the depth to 0.
+            int depth = static_cast<int16_t>(static_cast<uint16_t>(at.depth + at.open_delta));
+            whole_window = depth > 0 ? __builtin_popcountll(closes) < depth
+                                     : depth < 0 && __builtin_popcountll(opens) < -depth;
+        }
+        if (whole_window) {
+            if (line_ends) {
+                size_t first_end = pos + static_cast<size_t>(__builtin_ctzll(line_ends));
+                if (too_long(at, first_end)) return stop_at(at, state.in_comment);
+                int last = 63 - __builtin_clzll(line_ends);
+                uint64_t done = bits_below(last + 1);
+                if constexpr (braces) {
+                    at.depth = static_cast<uint16_t>(at.depth + at.open_delta + __builtin_popcountll(opens & done) -
+                                                     __builtin_popcountll(closes & done));
+                    at.open_delta = __builtin_popcountll(opens & ~done) - __builtin_popcountll(closes & ~done);
                 }
-                open_counts_ = next_counts;
-                if (pos + 64 - line_start_ > line_read_limit) return stop();
-                continue;
+                at.line_start = pos + static_cast<size_t>(last) + 1;
+                at.open_has_word = (first_bytes & ~done) != 0;
+            } else {
+                if constexpr (braces) at.open_delta += __builtin_popcountll(opens) - __builtin_popcountll(closes);
+                at.open_has_word = at.open_has_word || first_bytes != 0;
             }
+            at.open_counts = next_counts;
+            if (pos + 64 - at.line_start > line_read_limit) return stop_at(at, state.in_comment);
+            continue;
         }
 
         // Event by event, with the lines between them.
@@ -294,35 +311,49 @@ Walked WindowWalk::run()
             uint64_t ends_before = ends & bits_below(next);
             if (ends_before) {
                 size_t first_end = pos + static_cast<size_t>(__builtin_ctzll(ends_before));
-                if (too_long(first_end)) return stop();
-                depth_ = static_cast<uint16_t>(depth_ + open_delta_);
-                open_delta_ = 0;
-                line_start_ = pos + 64 - static_cast<size_t>(__builtin_clzll(ends_before));
+                if (too_long(at, first_end)) return stop_at(at, state.in_comment);
+                at.depth = static_cast<uint16_t>(at.depth + at.open_delta);
+                at.open_delta = 0;
+                at.line_start = pos + 64 - static_cast<size_t>(__builtin_clzll(ends_before));
                 ends &= ~ends_before;
             }
             if (next == 64) break;
             uint64_t bit = uint64_t{1} << next;
             todo &= todo - 1;
             if (events & bit) {
-                const char* at = text_ + pos + next;
-                bool mark = !(hits & bit) && at[0] == rules_.mark_first && at[1] == rules_.mark_second;
-                if (!mark) return stop();
-                return comment_mark(pos, next, first_bytes, uncounted);
+                const char* byte = text + pos + next;
+                bool mark = !(hits & bit) && (kind == WalkKind::comment ? byte[0] == '*' && byte[1] == '/'
+                                                                        : byte[0] == '/' && byte[1] == '*');
+                if (!mark) return stop_at(at, state.in_comment);
+                bool counts = !((uncounted >> next) & 1);
+                return comment_mark(text, len, pos, next, at, state, first_bytes, counts,
+                                    full_rules(kind, specials, initials));
             }
             // A counted brace of a body.
-            open_delta_ += (opens & bit) ? 1 : -1;
-            if (static_cast<uint16_t>(depth_ + open_delta_) == 0) return stop();
+            at.open_delta += (opens & bit) ? 1 : -1;
+            if (static_cast<uint16_t>(at.depth + at.open_delta) == 0) return stop_at(at, state.in_comment);
         }
         if (line_ends) {
             int last = 63 - __builtin_clzll(line_ends);
-            open_has_word_ = (first_bytes & ~bits_below(last + 1)) != 0;
+            at.open_has_word = (first_bytes & ~bits_below(last + 1)) != 0;
         } else {
-            open_has_word_ = open_has_word_ || first_bytes != 0;
+            at.open_has_word = at.open_has_word || first_bytes != 0;
         }
-        open_counts_ = next_counts;
-        if (pos + 64 - line_start_ > line_read_limit) return stop();
+        at.open_counts = next_counts;
+        if (pos + 64 - at.line_start > line_read_limit) return stop_at(at, state.in_comment);
     }
-    return stop();
+    return stop_at(at, state.in_comment);
+}
+
+// The walk of the state's kind, with its special bytes and initials.
+Walked walk_in_state(const char* text, size_t len, const WalkState& state)
+{
+    if (state.in_comment) return walk<WalkKind::comment>(text, len, state, text_end_specials, no_initials);
+    const NibbleSet& initials = state.tagged ? tagged_initials : untagged_initials;
+    if (!c_parsing_enabled) return walk<WalkKind::code>(text, len, state, text_end_specials, initials);
+    if (state.pending) return walk<WalkKind::pending>(text, len, state, pending_specials, initials);
+    if (state.depth == 0) return walk<WalkKind::code>(text, len, state, file_level_specials, initials);
+    return walk<WalkKind::body>(text, len, state, text_end_specials, initials);
 }
 
 }  // namespace
@@ -334,7 +365,7 @@ size_t skip_plain_lines(FileScan& scan, const char* text, size_t len)
                     static_cast<uint16_t>(scan.detector->brace_depth)};
     size_t taken = 0;
     for (;;) {
-        Walked walked = WindowWalk(text + taken, len - taken, state).run();
+        Walked walked = walk_in_state(text + taken, len - taken, state);
         taken += walked.taken;
         state.depth = walked.depth;
         state.in_comment = walked.in_comment;

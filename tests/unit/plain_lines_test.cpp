@@ -20,12 +20,24 @@ namespace {
 
 [[gnu::target("avx2")]] WindowMasks full_masks(const char* text, const MaskRules& rules)
 {
-    return classify_window<WindowMasks>(text, rules);
+    return classify_window(text, rules);
 }
 
-[[gnu::target("avx2")]] QuickMasks quick_masks(const char* text, const MaskRules& rules)
+template <WalkKind kind>
+[[gnu::target("avx2")]] QuickMasks quick_masks_of(const char* text, const MaskRules& rules)
 {
-    return classify_window<QuickMasks>(text, rules);
+    return classify_quick<kind>(text, quick_tables(rules.specials, rules.initials));
+}
+
+QuickMasks quick_masks(const char* text, WalkKind kind, const MaskRules& rules)
+{
+    switch (kind) {
+    case WalkKind::comment: return quick_masks_of<WalkKind::comment>(text, rules);
+    case WalkKind::code: return quick_masks_of<WalkKind::code>(text, rules);
+    case WalkKind::body: return quick_masks_of<WalkKind::body>(text, rules);
+    case WalkKind::pending: return quick_masks_of<WalkKind::pending>(text, rules);
+    }
+    return QuickMasks{};
 }
 
 // The rules the masks stand for, one byte at a time.
@@ -33,16 +45,17 @@ struct ByteRules {
     const char* specials;  // with its length, NUL bytes included
     size_t specials_len;
     const char* initials;
-    MaskRules rules;
+    WalkKind kind;
+    MaskRules rules;       // the same for the full masks
 };
 
 template <size_t S, size_t I>
-ByteRules byte_rules(const char (&specials)[S], char extra, const char (&initials)[I], bool braces, bool words,
-                     char mark_first, char mark_second)
+ByteRules byte_rules(WalkKind kind, const char (&specials)[S], const char (&initials)[I])
 {
-    return ByteRules{specials, S - 1, initials,
-                     MaskRules{make_nibble_set(specials), extra, make_nibble_set(initials), braces, words,
-                               mark_first, mark_second}};
+    char extra = kind == WalkKind::pending ? ';' : '\0';
+    return ByteRules{specials, S - 1, initials, kind,
+                     MaskRules{make_nibble_set(specials), extra, make_nibble_set(initials),
+                               kind == WalkKind::body, kind != WalkKind::comment}};
 }
 
 char fold(char c)
@@ -59,15 +72,17 @@ void expect_masks_follow_byte_rules(const std::string& text, const ByteRules& r)
 {
     const char* p = text.data();
     WindowMasks full = full_masks(p, r.rules);
-    QuickMasks quick = quick_masks(p, r.rules);
+    QuickMasks quick = quick_masks(p, r.kind, r.rules);
     const MaskRules& rules = r.rules;
+    char mark_first = r.kind == WalkKind::comment ? '*' : '/';
+    char mark_second = r.kind == WalkKind::comment ? '/' : '*';
     for (int i = 0; i < 64; ++i) {
         char b = p[i], next = p[i + 1];
         bool proc = fold(b) == 'p' && fold(next) == 'r' && fold(p[i + 2]) == 'o' && fold(p[i + 3]) == 'c';
         bool hard = b == '\0' || b == 0x1A || (b == '\r' && next != '\n');
         bool special = in(r.specials, r.specials_len, b) || b == rules.extra_special || hard;
         bool initial = static_cast<unsigned char>(b) < 0x80 && in(r.initials, strlen(r.initials), fold(b));
-        bool mark = b == rules.mark_first && next == rules.mark_second;
+        bool mark = b == mark_first && next == mark_second;
         auto bit = [i](uint64_t mask) { return ((mask >> i) & 1) != 0; };
         SCOPED_TRACE(testing::Message() << "byte " << i << " of window: " << testing::PrintToString(text.substr(0, 68)));
         EXPECT_EQ(bit(full.line_end), b == '\n');
@@ -78,7 +93,7 @@ void expect_masks_follow_byte_rules(const std::string& text, const ByteRules& r)
         EXPECT_EQ(bit(full.comment_open), b == '/' && next == '*');
         EXPECT_EQ(bit(full.comment_close), b == '*' && next == '/');
         EXPECT_EQ(bit(quick.line_end), b == '\n');
-        EXPECT_EQ(bit(quick.events), special || mark || (rules.words && proc));
+        EXPECT_EQ(bit(quick.events), special || mark);
         if (rules.words) {
             EXPECT_EQ(bit(quick.delimiter), bit(full.delimiter));
             EXPECT_EQ(bit(quick.initial), initial);
@@ -111,11 +126,11 @@ TEST(LineMasks, FollowTheByteRulesInEveryState)
 {
     if (!line_masks_supported()) GTEST_SKIP() << "no AVX2 here";
     const ByteRules every_rules[] = {
-        byte_rules("\0\x1A", '\0', "", false, false, '*', '/'),            // in a block comment
-        byte_rules("\0\x1A", '\0', "pfsrq", false, true, '/', '*'),        // C/C++ parsing off
-        byte_rules("\0\x1A", '\0', "pfs", true, true, '/', '*'),           // inside a body
-        byte_rules("\0\x1A{}(", '\0', "pfsrq", false, true, '/', '*'),     // at file level
-        byte_rules("\0\x1A{}#", ';', "pfs", false, true, '/', '*'),        // a name pending
+        byte_rules(WalkKind::comment, "\0\x1A", ""),
+        byte_rules(WalkKind::code, "\0\x1A", "pfsrq"),      // C/C++ parsing off
+        byte_rules(WalkKind::body, "\0\x1A", "pfs"),
+        byte_rules(WalkKind::code, "\0\x1A{}(", "pfsrq"),   // at file level
+        byte_rules(WalkKind::pending, "\0\x1A{}#", "pfs"),
     };
     std::mt19937 random(20261222);
     for (const ByteRules& rules : every_rules) {
@@ -159,7 +174,10 @@ const WalkCase walk_cases[] = {
     {"StopsAtAKeyword", plain_body + "FUNCTION Next\n", plain_body.size(), false, 1, 1},
     {"StopsAtTheStaticPrefix", "a\nstatus x\n", 2, false, 1, 1},
     {"StopsAtAStaticKeyword", "a\nSTATIC FUNCTION X\n", 2, false, 1, 1},
-    {"StopsAtProcAnywhere", "a\nmain   Proc near\n", 2, false, 1, 1},
+    {"StopsAtProcAsTheSecondWord", "a\nmain   Proc near\n", 2, false, 1, 1},
+    {"ProcAsTheThirdWordIsPlain", "a b proc\n", 9, false, 1, 1},
+    {"StopsAtProcAfterALongFirstWord", std::string(70, 'x') + "\tproc\n", 0, false, 1, 1},
+    {"StopsAtProcAfterLongBlanks", "x" + std::string(70, ' ') + "proc\n", 0, false, 1, 1},
     {"ReturnCountsOnlyBeforeAnyRecord", "a\nreturn 0;\n", 2, false, 1, 1, false, false},
     {"ReturnAfterARecordIsPlain", "a\nreturn 0;\n", 12, false, 1, 1},
     {"BracesOfABodyAreCounted", "if (a) {\n  b();\n}\n  {{\n", 23, false, 1, 3},
