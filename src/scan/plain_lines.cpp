@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "scan/char_tests.h"
 #include "scan/line_masks.h"
 #include "scan/scan_state.h"
 
@@ -97,6 +98,8 @@ struct Walked {
     bool in_comment = false;
 };
 
+constexpr size_t no_byte = ~size_t{0};
+
 // Where a walk stands: the line it is in and what that line holds so far.
 struct WalkPosition {
     size_t line_start = 0;       // every byte before it belongs to a line taken
@@ -104,6 +107,7 @@ struct WalkPosition {
     int open_delta = 0;          // the counted braces of the line at line_start
     bool open_counts = true;     // that line's first word is no comment word
     bool open_has_word = false;  // that line has a word before the window
+    size_t open_first = no_byte;  // where its first word begins, when seen before the window
 };
 
 Walked stop_at(const WalkPosition& at, bool in_comment)
@@ -119,6 +123,20 @@ Walked resume_after(const WalkPosition& at, size_t line_end, bool in_comment)
 bool too_long(const WalkPosition& at, size_t line_end)
 {
     return line_end - at.line_start + 1 > line_read_limit;
+}
+
+size_t first_byte_in(size_t pos, uint64_t first_bytes)
+{
+    return first_bytes ? pos + static_cast<size_t>(__builtin_ctzll(first_bytes)) : no_byte;
+}
+
+// Where the first word of the line at at.line_start begins, given the first
+// bytes of the window at pos up to a byte of that line that is no delimiter.
+size_t first_word_of_line(const WalkPosition& at, size_t pos, uint64_t first_bytes)
+{
+    if (at.line_start >= pos) first_bytes &= ~bits_below(static_cast<int>(at.line_start - pos));
+    else if (at.open_first != no_byte) return at.open_first;
+    return first_byte_in(pos, first_bytes);
 }
 
 uint64_t valid_from(size_t pos, size_t len)
@@ -162,6 +180,35 @@ uint64_t proc_hits(const char* window, uint64_t candidates)
         hits |= static_cast<uint64_t>((word | 0x20202020) == folded_word("proc")) << at;
     }
     return hits;
+}
+
+// Whether the word at text begins with '*', ';' or "//": such a line never
+// reaches the C/C++ detector.
+bool is_comment_word(const char* text)
+{
+    return text[0] == '*' || text[0] == ';' || (text[0] == '/' && text[1] == '/');
+}
+
+constexpr MaskRules pending_rules{pending_specials, ';', no_initials, false, false};
+
+// A '(' at file level, at position paren of a line that reaches the
+// detector: a name before it becomes pending, which the line must discard
+// again with a ';' or '#' before any brace, comment or line end.  Returns
+// where the name is discarded, 0 when no name becomes pending, or no_byte
+// when the line is left to the full rules.
+[[gnu::target("avx2,bmi")]] size_t paren_at_file_level(const char* text, size_t len, size_t line_start,
+                                                       size_t paren)
+{
+    if (paren == line_start || !is_ident_char(text[paren - 1])) return 0;
+    WindowMasks rest = classify_window(text + paren + 1, pending_rules);
+    uint64_t ends = rest.line_end & valid_from(paren + 1, len);
+    uint64_t before_end = ends ? bits_below(__builtin_ctzll(ends)) : ~uint64_t{0};
+    uint64_t actors = rest.special & before_end;
+    if (!ends || !actors) return no_byte;
+    int first = __builtin_ctzll(actors);
+    char c = text[paren + 1 + static_cast<size_t>(first)];
+    if ((c != ';' && c != '#') || (rest.comment_open & bits_below(first))) return no_byte;
+    return paren + 1 + static_cast<size_t>(first);
 }
 
 // A comment mark at bit mark_bit of the window at pos: the "/*" that opens
@@ -230,6 +277,7 @@ template <WalkKind kind>
     uint64_t at_start = 1;       // the window's first byte begins a line or its leading blanks
     uint64_t in_first_word = 0;  // ... or goes on with a line's first word
     uint64_t in_gap = 0;         // ... or with the blanks after it
+    size_t pending_until = 0;    // a name pending since a '(' is discarded here
     for (size_t pos = 0; pos < len; pos += 64) {
         QuickMasks m = classify_quick<kind>(text + pos, tables);
         uint64_t valid = valid_from(pos, len);
@@ -294,9 +342,11 @@ template <WalkKind kind>
                 }
                 at.line_start = pos + static_cast<size_t>(last) + 1;
                 at.open_has_word = (first_bytes & ~done) != 0;
+                at.open_first = first_byte_in(pos, first_bytes & ~done);
             } else {
                 if constexpr (braces) at.open_delta += __builtin_popcountll(opens) - __builtin_popcountll(closes);
                 at.open_has_word = at.open_has_word || first_bytes != 0;
+                if (at.open_first == no_byte) at.open_first = first_byte_in(pos, first_bytes);
             }
             at.open_counts = next_counts;
             if (pos + 64 - at.line_start > line_read_limit) return stop_at(at, state.in_comment);
@@ -322,9 +372,20 @@ template <WalkKind kind>
             todo &= todo - 1;
             if (events & bit) {
                 const char* byte = text + pos + next;
+                size_t here = pos + static_cast<size_t>(next);
+                if (kind == WalkKind::code && *byte == '(' && !(hits & bit)) {
+                    // At file level; while a name is pending a '(' does nothing.
+                    if (here < pending_until) continue;
+                    size_t first = first_word_of_line(at, pos, first_bytes & bits_below(next + 1));
+                    if (is_comment_word(text + first)) continue;
+                    size_t discarded = paren_at_file_level(text, len, at.line_start, here);
+                    if (discarded == no_byte) return stop_at(at, state.in_comment);
+                    pending_until = discarded;
+                    continue;
+                }
                 bool mark = !(hits & bit) && (kind == WalkKind::comment ? byte[0] == '*' && byte[1] == '/'
                                                                         : byte[0] == '/' && byte[1] == '*');
-                if (!mark) return stop_at(at, state.in_comment);
+                if (!mark || here < pending_until) return stop_at(at, state.in_comment);
                 bool counts = !((uncounted >> next) & 1);
                 return comment_mark(text, len, pos, next, at, state, first_bytes, counts,
                                     full_rules(kind, specials, initials));
@@ -336,8 +397,10 @@ template <WalkKind kind>
         if (line_ends) {
             int last = 63 - __builtin_clzll(line_ends);
             at.open_has_word = (first_bytes & ~bits_below(last + 1)) != 0;
+            at.open_first = first_byte_in(pos, first_bytes & ~bits_below(last + 1));
         } else {
             at.open_has_word = at.open_has_word || first_bytes != 0;
+            if (at.open_first == no_byte) at.open_first = first_byte_in(pos, first_bytes);
         }
         at.open_counts = next_counts;
         if (pos + 64 - at.line_start > line_read_limit) return stop_at(at, state.in_comment);

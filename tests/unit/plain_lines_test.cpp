@@ -187,6 +187,14 @@ const WalkCase walk_cases[] = {
     {"ALineOnlyAfterItsLineFeed", "a;\nb {", 3, false, 1, 1},
     {"AtFileLevelAParenthesisStops", "int x;\nint f(void)\n", 7},
     {"AtFileLevelASemicolonIsPlain", "int x;\n#define A 1\n", 19},
+    {"APrototypeIsPlain", "int f(int (*g)(void));\nx = (a) + b(c); y(d) #\n", 46},
+    {"AParenthesisWithoutANameIsPlain", "x = (a)\n", 8},
+    {"AParenthesisOfACommentWordLineIsPlain", "; call f(x)\n* f(y)\n// g(z)\n", 27},
+    {"ADefineLeavesItsNamePending", "a;\n#define M(a) a\n", 3},
+    {"ACommentHidesTheSemicolon", "int f(x) /* ; */\n", 0},
+    {"ABraceBeforeTheSemicolon", "int f(x) { ;\n", 0},
+    {"ABraceAfterThePrototype", "int f(x); {\n", 0},
+    {"ANameStillPendingAtTheLineEnd", "int f(x)\n", 0},
     {"WithANamePendingASemicolonStops", "int a\n  b;\n", 6, false, 0, 0, true},
     {"WithANamePendingAParenthesisIsPlain", "  (b)\n", 6, false, 0, 0, true},
     {"WithoutCParsingBracesArePlain", "}\n{\n(\n", 6, false, 0, 0, false, true, false},
@@ -268,7 +276,7 @@ const char* const body_lines[] = {
     "retu", "QUIT", "a := { 1, 2 }", "* comment {", "; comment {", "// see g() {", "/* one */ x;",
     "x; /* one { */ y;", "/* open", " * inside { PROC (", " */", " */ x = 1;", "{", "y = a[i] ; # z",
     "p = \"/*\"; q = 1;", "*p = 0; {", "x /*/ y", "a\rb", "x(", "", "   ", "* p /* c */ {",
-    "// x /* c */ }", "a /* c */ { b",
+    "// x /* c */ }", "a /* c */ { b", "int g(int a);", "; h(x) {", "k(a) /* ; */", "m(a); n(b)",
 };
 
 std::string random_body_line(std::mt19937& random)
@@ -334,6 +342,7 @@ TEST(SkippingPlainLines, SameRecordsWithLinesAtEveryWindowOffset)
         "int f(void)\n{\n", "  }\n", "}\n", "  /* one */ x;\n", "/* open\n", "  */\n", "  */ x\n",
         "main PROC\n", "static int g(void) {\n", "a /*/ b\n", "x = a{b}c;\n", "*p = { 0 };\n",
         "PRO\rC y\n", "return 0;\n", "FUNCTION Go\n", "// {\n", "ab/\n*c\n", "pr\noc\n",
+        "int p(int a);\n", "; f(x) {\n", "q(a) /* ; */\n", "r(a) ; s(b)\n", "t(a) # u(b);\n",
     };
     const std::string contexts[] = {"void h(void) {\n", "", "/*\n"};
     for (const std::string& context : contexts) {
