@@ -18,7 +18,13 @@ struct QuickMasks {
     uint64_t delimiter = 0;  // not in a comment
     uint64_t events = 0;     // special bytes and the comment mark of the state
     uint64_t initial = 0;    // not in a comment
-    uint64_t open_brace = 0;    // the last three only inside a body
+    uint64_t braces = 0;     // '{' or '}'; only inside a body
+};
+
+// The braces of a window apart, and the bytes that begin a comment word:
+// '*', ';' or the first '/' of "//".
+struct BraceMasks {
+    uint64_t open_brace = 0;
     uint64_t close_brace = 0;
     uint64_t comment_word = 0;
 };
@@ -34,7 +40,6 @@ struct WindowMasks {
     // Only with MaskRules::braces:
     uint64_t open_brace = 0;   // '{'
     uint64_t close_brace = 0;  // '}'
-    uint64_t comment_word = 0;  // '*', ';' or the first '/' of "//"
 };
 
 // A set of bytes of which no two share their low four bits, as a table of
@@ -138,9 +143,6 @@ constexpr NibbleSet hard_set = make_nibble_set("\0\x1A");
     if (rules.braces) {
         out.open_brace |= bits(equals(b, '{')) << shift;
         out.close_brace |= bits(equals(b, '}')) << shift;
-        __m256i word = _mm256_or_si256(_mm256_or_si256(star, equals(b, ';')),
-                                       _mm256_and_si256(slash, equals(next, '/')));
-        out.comment_word |= bits(word) << shift;
     }
 }
 
@@ -157,12 +159,15 @@ struct QuickTables {
     __m256i specials;    // single special bytes
     __m256i initials;    // lower-case initials of the list words
     __m256i delimiters;
+    __m256i braces;
 };
+
+constexpr NibbleSet brace_set = make_nibble_set("{}");
 
 [[gnu::target("avx2")]] inline QuickTables quick_tables(const NibbleSet& specials, const NibbleSet& initials)
 {
     return QuickTables{line_masks_detail::table_of(specials), line_masks_detail::table_of(initials),
-                       line_masks_detail::table_of(delimiter_set)};
+                       line_masks_detail::table_of(delimiter_set), line_masks_detail::table_of(brace_set)};
 }
 
 namespace line_masks_detail {
@@ -189,13 +194,19 @@ template <WalkKind kind>
         out.initial |= bits(member_of(folded, tables.initials)) << shift;
     }
     out.events |= bits(events) << shift;
-    if constexpr (kind == WalkKind::body) {
-        out.open_brace |= bits(equals(b, '{')) << shift;
-        out.close_brace |= bits(equals(b, '}')) << shift;
-        __m256i word = _mm256_or_si256(_mm256_or_si256(equals(b, '*'), equals(b, ';')),
-                                       _mm256_and_si256(equals(b, '/'), equals(next, '/')));
-        out.comment_word |= bits(word) << shift;
-    }
+    if constexpr (kind == WalkKind::body) out.braces |= bits(member_of(b, tables.braces)) << shift;
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void classify_half_braces(const char* p, int shift,
+                                                                             BraceMasks& out)
+{
+    __m256i b = load(p);
+    __m256i next = load(p + 1);
+    out.open_brace |= bits(equals(b, '{')) << shift;
+    out.close_brace |= bits(equals(b, '}')) << shift;
+    __m256i word = _mm256_or_si256(_mm256_or_si256(equals(b, '*'), equals(b, ';')),
+                                   _mm256_and_si256(equals(b, '/'), equals(next, '/')));
+    out.comment_word |= bits(word) << shift;
 }
 
 }  // namespace line_masks_detail
@@ -222,6 +233,16 @@ template <WalkKind kind>
     WindowMasks masks;
     line_masks_detail::classify_half(text, rules, 0, masks);
     line_masks_detail::classify_half(text + 32, rules, 32, masks);
+    return masks;
+}
+
+// The brace masks of the 64 bytes at text, which must be followed by one
+// more readable byte.
+[[gnu::target("avx2"), gnu::always_inline]] inline BraceMasks classify_braces(const char* text)
+{
+    BraceMasks masks;
+    line_masks_detail::classify_half_braces(text, 0, masks);
+    line_masks_detail::classify_half_braces(text + 32, 32, masks);
     return masks;
 }
 

@@ -105,7 +105,6 @@ struct WalkPosition {
     size_t line_start = 0;       // every byte before it belongs to a line taken
     uint16_t depth = 0;          // the depth after the lines taken
     int open_delta = 0;          // the counted braces of the line at line_start
-    bool open_counts = true;     // that line's first word is no comment word
     bool open_has_word = false;  // that line has a word before the window
     size_t open_first = no_byte;  // where its first word begins, when seen before the window
 };
@@ -313,13 +312,18 @@ template <WalkKind kind>
         // Braces count only in lines whose first word is no comment word:
         // the bits from such a word to its line's end are left out.
         uint64_t opens = 0, closes = 0, uncounted = 0;
-        bool next_counts = true;
         if constexpr (braces) {
-            uint64_t comment_words = (m.comment_word & first_bytes) | static_cast<uint64_t>(!at.open_counts);
-            next_counts = !__builtin_sub_overflow(line_ends, comment_words, &uncounted);
-            uncounted ^= line_ends;
-            opens = m.open_brace & valid & ~uncounted;
-            closes = m.close_brace & valid & ~uncounted;
+            if (m.braces & valid) {
+                BraceMasks b = classify_braces(text + pos);
+                // A line whose first word was met in an earlier window.
+                bool open_uncounted = at.line_start < pos && at.open_first != no_byte &&
+                                      is_comment_word(text + at.open_first);
+                uint64_t comment_words = (b.comment_word & first_bytes) | static_cast<uint64_t>(open_uncounted);
+                __builtin_sub_overflow(line_ends, comment_words, &uncounted);
+                uncounted ^= line_ends;
+                opens = b.open_brace & valid & ~uncounted;
+                closes = b.close_brace & valid & ~uncounted;
+            }
         }
 
         bool whole_window = events == 0;
@@ -348,7 +352,6 @@ template <WalkKind kind>
                 at.open_has_word = at.open_has_word || first_bytes != 0;
                 if (at.open_first == no_byte) at.open_first = first_byte_in(pos, first_bytes);
             }
-            at.open_counts = next_counts;
             if (pos + 64 - at.line_start > line_read_limit) return stop_at(at, state.in_comment);
             continue;
         }
@@ -386,7 +389,10 @@ template <WalkKind kind>
                 bool mark = !(hits & bit) && (kind == WalkKind::comment ? byte[0] == '*' && byte[1] == '/'
                                                                         : byte[0] == '/' && byte[1] == '*');
                 if (!mark || here < pending_until) return stop_at(at, state.in_comment);
-                bool counts = !((uncounted >> next) & 1);
+                // Braces after the comment count unless the line's first
+                // word is a comment word.
+                size_t first = first_word_of_line(at, pos, first_bytes & bits_below(next));
+                bool counts = first == no_byte || !is_comment_word(text + first);
                 return comment_mark(text, len, pos, next, at, state, first_bytes, counts,
                                     full_rules(kind, specials, initials));
             }
@@ -402,7 +408,6 @@ template <WalkKind kind>
             at.open_has_word = at.open_has_word || first_bytes != 0;
             if (at.open_first == no_byte) at.open_first = first_byte_in(pos, first_bytes);
         }
-        at.open_counts = next_counts;
         if (pos + 64 - at.line_start > line_read_limit) return stop_at(at, state.in_comment);
     }
     return stop_at(at, state.in_comment);

@@ -23,6 +23,11 @@ namespace {
     return classify_window(text, rules);
 }
 
+[[gnu::target("avx2")]] BraceMasks brace_masks(const char* text)
+{
+    return classify_braces(text);
+}
+
 template <WalkKind kind>
 [[gnu::target("avx2")]] QuickMasks quick_masks_of(const char* text, const MaskRules& rules)
 {
@@ -73,6 +78,7 @@ void expect_masks_follow_byte_rules(const std::string& text, const ByteRules& r)
     const char* p = text.data();
     WindowMasks full = full_masks(p, r.rules);
     QuickMasks quick = quick_masks(p, r.kind, r.rules);
+    BraceMasks braces = brace_masks(p);
     const MaskRules& rules = r.rules;
     char mark_first = r.kind == WalkKind::comment ? '*' : '/';
     char mark_second = r.kind == WalkKind::comment ? '/' : '*';
@@ -99,9 +105,10 @@ void expect_masks_follow_byte_rules(const std::string& text, const ByteRules& r)
             EXPECT_EQ(bit(quick.initial), initial);
         }
         if (rules.braces) {
-            EXPECT_EQ(bit(quick.open_brace), b == '{');
-            EXPECT_EQ(bit(quick.close_brace), b == '}');
-            EXPECT_EQ(bit(quick.comment_word), b == '*' || b == ';' || (b == '/' && next == '/'));
+            EXPECT_EQ(bit(quick.braces), b == '{' || b == '}');
+            EXPECT_EQ(bit(braces.open_brace), b == '{');
+            EXPECT_EQ(bit(braces.close_brace), b == '}');
+            EXPECT_EQ(bit(braces.comment_word), b == '*' || b == ';' || (b == '/' && next == '/'));
             EXPECT_EQ(bit(full.open_brace), b == '{');
             EXPECT_EQ(bit(full.close_brace), b == '}');
         }
