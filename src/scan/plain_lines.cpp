@@ -105,7 +105,6 @@ struct WalkPosition {
     size_t line_start = 0;       // every byte before it belongs to a line taken
     uint16_t depth = 0;          // the depth after the lines taken
     int open_delta = 0;          // the counted braces of the line at line_start
-    bool open_has_word = false;  // that line has a word before the window
     size_t open_first = no_byte;  // where its first word begins, when seen before the window
 };
 
@@ -239,7 +238,7 @@ constexpr MaskRules pending_rules{pending_specials, ';', no_initials, false, fal
     uint64_t after = bits_from_to(__builtin_ctzll(closes) + 2, end - 1);
     bool has_word = at.line_start >= pos
                         ? (first_bytes & bits_from_to(static_cast<int>(at.line_start - pos), mark_bit - 1)) != 0
-                        : at.open_has_word || (first_bytes & bits_below(mark_bit)) != 0;
+                        : at.open_first != no_byte || (first_bytes & bits_below(mark_bit)) != 0;
     if (!has_word) {
         // The line's first word would follow the comment.
         if (~rest.delimiter & after) return stop_at(at, false);
@@ -345,11 +344,9 @@ template <WalkKind kind>
                     at.open_delta = __builtin_popcountll(opens & ~done) - __builtin_popcountll(closes & ~done);
                 }
                 at.line_start = pos + static_cast<size_t>(last) + 1;
-                at.open_has_word = (first_bytes & ~done) != 0;
                 at.open_first = first_byte_in(pos, first_bytes & ~done);
             } else {
                 if constexpr (braces) at.open_delta += __builtin_popcountll(opens) - __builtin_popcountll(closes);
-                at.open_has_word = at.open_has_word || first_bytes != 0;
                 if (at.open_first == no_byte) at.open_first = first_byte_in(pos, first_bytes);
             }
             if (pos + 64 - at.line_start > line_read_limit) return stop_at(at, state.in_comment);
@@ -402,10 +399,8 @@ template <WalkKind kind>
         }
         if (line_ends) {
             int last = 63 - __builtin_clzll(line_ends);
-            at.open_has_word = (first_bytes & ~bits_below(last + 1)) != 0;
             at.open_first = first_byte_in(pos, first_bytes & ~bits_below(last + 1));
         } else {
-            at.open_has_word = at.open_has_word || first_bytes != 0;
             if (at.open_first == no_byte) at.open_first = first_byte_in(pos, first_bytes);
         }
         if (pos + 64 - at.line_start > line_read_limit) return stop_at(at, state.in_comment);
