@@ -337,7 +337,7 @@ template <WalkKind kind>
                 size_t first_end = pos + static_cast<size_t>(__builtin_ctzll(line_ends));
                 if (too_long(at, first_end)) return stop_at(at, state.in_comment);
                 int last = 63 - __builtin_clzll(line_ends);
-                uint64_t done = bits_below(last + 1);
+                uint64_t done = ~uint64_t{0} >> (63 - last);
                 if constexpr (braces) {
                     at.depth = static_cast<uint16_t>(at.depth + at.open_delta + __builtin_popcountll(opens & done) -
                                                      __builtin_popcountll(closes & done));
