@@ -209,6 +209,36 @@ constexpr MaskRules pending_rules{pending_specials, ';', no_initials, false, fal
     return paren + 1 + static_cast<size_t>(first);
 }
 
+// The rules of the rest of a line after a brace where the depth changes
+// between 0 and another value: the bytes that act at file level.
+constexpr MaskRules file_level_rules{file_level_specials, '\0', tagged_initials, false, true};
+
+// A brace at position brace after which the depth is at.depth +
+// at.open_delta, where the walk's rules change: the '}' that closes a body,
+// or a brace at file level.  The rest of the line is followed brace by
+// brace; it is taken when nothing in it can act but braces, and a '(' only
+// while the depth is off 0.  The walk then goes on in the new state.
+[[gnu::target("avx2,bmi")]] Walked rest_after_brace(const char* text, size_t len, size_t brace, WalkPosition at,
+                                                    const WalkState& state)
+{
+    const char* rest_text = text + brace + 1;
+    WindowMasks rest = classify_window(rest_text, file_level_rules);
+    uint64_t ends = rest.line_end & valid_from(brace + 1, len);
+    if (!ends) return stop_at(at, state.in_comment);
+    int end = __builtin_ctzll(ends);
+    size_t line_end = brace + 1 + static_cast<size_t>(end);
+    uint64_t before_end = bits_below(end);
+    if (too_long(at, line_end) || (rest.comment_open & before_end)) return stop_at(at, state.in_comment);
+    uint16_t depth = static_cast<uint16_t>(at.depth + at.open_delta);
+    for (uint64_t actors = rest.special & before_end; actors; actors &= actors - 1) {
+        char c = rest_text[__builtin_ctzll(actors)];
+        if (c == '{' || c == '}') depth = static_cast<uint16_t>(depth + (c == '{' ? 1 : -1));
+        else if (c != '(' || depth == 0) return stop_at(at, state.in_comment);
+    }
+    at.open_delta = static_cast<int16_t>(static_cast<uint16_t>(depth - at.depth));
+    return resume_after(at, line_end, false);
+}
+
 // A comment mark at bit mark_bit of the window at pos: the "/*" that opens
 // a comment, or inside one the "*/" that closes it.  The rest of the line
 // is looked at in a window of its own.
@@ -383,6 +413,15 @@ template <WalkKind kind>
                     pending_until = discarded;
                     continue;
                 }
+                if (kind == WalkKind::code && (*byte == '{' || *byte == '}') && !(hits & bit)) {
+                    // At file level: the brace counts unless the line's
+                    // first word is a comment word, and the walk goes on
+                    // inside a body (or one level off after a stray '}').
+                    size_t first = first_word_of_line(at, pos, first_bytes & bits_below(next + 1));
+                    if (is_comment_word(text + first)) continue;
+                    at.open_delta += *byte == '{' ? 1 : -1;
+                    return rest_after_brace(text, len, here, at, state);
+                }
                 bool mark = !(hits & bit) && (kind == WalkKind::comment ? byte[0] == '*' && byte[1] == '/'
                                                                         : byte[0] == '/' && byte[1] == '*');
                 if (!mark || here < pending_until) return stop_at(at, state.in_comment);
@@ -393,9 +432,11 @@ template <WalkKind kind>
                 return comment_mark(text, len, pos, next, at, state, first_bytes, counts,
                                     full_rules(kind, specials, initials));
             }
-            // A counted brace of a body.
+            // A counted brace of a body; the one that closes it ends the
+            // walk in this state.
             at.open_delta += (opens & bit) ? 1 : -1;
-            if (static_cast<uint16_t>(at.depth + at.open_delta) == 0) return stop_at(at, state.in_comment);
+            if (static_cast<uint16_t>(at.depth + at.open_delta) == 0)
+                return rest_after_brace(text, len, pos + static_cast<size_t>(next), at, state);
         }
         if (line_ends) {
             int last = 63 - __builtin_clzll(line_ends);

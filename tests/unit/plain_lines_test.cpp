@@ -188,7 +188,12 @@ const WalkCase walk_cases[] = {
     {"ReturnCountsOnlyBeforeAnyRecord", "a\nreturn 0;\n", 2, false, 1, 1, false, false},
     {"ReturnAfterARecordIsPlain", "a\nreturn 0;\n", 12, false, 1, 1},
     {"BracesOfABodyAreCounted", "if (a) {\n  b();\n}\n  {{\n", 23, false, 1, 3},
-    {"StopsWhereTheDepthWouldReachZero", "  x;\n}\nint f(void)\n", 5, false, 1, 1},
+    {"TheBraceClosingABodyLeadsToFileLevel", "  x;\n}\nint f(void)\n", 7, false, 1, 0},
+    {"StopsWhereAParenthesisFollowsTheClosingBrace", "  x;\n} f(a)\n", 5, false, 1, 1},
+    {"ABraceAtFileLevelLeadsIntoABody", "struct s {\n  int f(x);\n};\n", 26, false, 0, 0},
+    {"ABraceAtFileLevelWithMoreOnTheLine", "enum { a, b(c) } x;\nint g(y)\n", 20, false, 0, 0},
+    {"AParenthesisBackAtFileLevelStops", "enum { a } b(c);\n", 0, false, 0, 0},
+    {"AStrayBraceAtFileLevel", "}\nx;\n", 5, false, 0, -1},
     {"NegativeDepthCountsUpTowardZero", "}\n}\n{\n", 6, false, -3, -4},
     {"BracesOfCommentWordLinesDoNotCount", "* {\n; {\n// {\n/x {\n", 18, false, 1, 2},
     {"ALineOnlyAfterItsLineFeed", "a;\nb {", 3, false, 1, 1},
@@ -200,7 +205,7 @@ const WalkCase walk_cases[] = {
     {"ADefineLeavesItsNamePending", "a;\n#define M(a) a\n", 3},
     {"ACommentHidesTheSemicolon", "int f(x) /* ; */\n", 0},
     {"ABraceBeforeTheSemicolon", "int f(x) { ;\n", 0},
-    {"ABraceAfterThePrototype", "int f(x); {\n", 0},
+    {"ABraceAfterThePrototype", "int f(x); {\n", 12, false, 0, 1},
     {"ANameStillPendingAtTheLineEnd", "int f(x)\n", 0},
     {"WithANamePendingASemicolonStops", "int a\n  b;\n", 6, false, 0, 0, true},
     {"WithANamePendingAParenthesisIsPlain", "  (b)\n", 6, false, 0, 0, true},
@@ -284,6 +289,7 @@ const char* const body_lines[] = {
     "x; /* one { */ y;", "/* open", " * inside { PROC (", " */", " */ x = 1;", "{", "y = a[i] ; # z",
     "p = \"/*\"; q = 1;", "*p = 0; {", "x /*/ y", "a\rb", "x(", "", "   ", "* p /* c */ {",
     "// x /* c */ }", "a /* c */ { b", "int g(int a);", "; h(x) {", "k(a) /* ; */", "m(a); n(b)",
+    "struct q {", "enum { a } e;", "} w(v)", "};",
 };
 
 std::string random_body_line(std::mt19937& random)
@@ -350,6 +356,7 @@ TEST(SkippingPlainLines, SameRecordsWithLinesAtEveryWindowOffset)
         "main PROC\n", "static int g(void) {\n", "a /*/ b\n", "x = a{b}c;\n", "*p = { 0 };\n",
         "PRO\rC y\n", "return 0;\n", "FUNCTION Go\n", "// {\n", "ab/\n*c\n", "pr\noc\n",
         "int p(int a);\n", "; f(x) {\n", "q(a) /* ; */\n", "r(a) ; s(b)\n", "t(a) # u(b);\n",
+        "struct t {\n", "enum { a, b } c;\n", "} d(e)\n", "} { f(g) }\n",
     };
     const std::string contexts[] = {"void h(void) {\n", "", "/*\n"};
     for (const std::string& context : contexts) {
