@@ -52,22 +52,35 @@ constexpr uint32_t folded_word(const char (&w)[5])
            static_cast<uint32_t>(w[2]) << 16 | static_cast<uint32_t>(w[3]) << 24;
 }
 
+// The list word (first four letters, folded) that begins with each letter,
+// found by the letter's low five bits: p, f, s, and while the file has no
+// record r and q.  SUB, which shares its initial with STAT, is apart.
+struct ListWordTable {
+    uint32_t word[32];
+};
+
+constexpr ListWordTable make_list_word_table(bool tagged)
+{
+    ListWordTable table{};
+    for (const char* w : {"proc", "func", "stat", "retu", "quit"}) {
+        if (tagged && (w[0] == 'r' || w[0] == 'q')) continue;
+        table.word[w[0] & 31] = folded_word({w[0], w[1], w[2], w[3], '\0'});
+    }
+    return table;
+}
+
+constexpr ListWordTable list_words[2] = {make_list_word_table(false), make_list_word_table(true)};
+constexpr uint32_t sub_word = folded_word("sub ") & 0xFFFFFF;
+
 // Whether the word starting at text may be one of the scanner's list words,
 // or the static prefix: its first four letters (three for SUB) decide.
-// Written without branches: most words tested are none of them.
 bool may_begin_list_word(const char* text, bool tagged)
 {
-    constexpr uint32_t always[] = {folded_word("proc"), folded_word("func"), folded_word("stat")};
-    constexpr uint32_t until_tagged[] = {folded_word("retu"), folded_word("quit")};
-    constexpr uint32_t sub = folded_word("sub ") & 0xFFFFFF;
     uint32_t word;
     memcpy(&word, text, sizeof word);
     word |= 0x20202020;
-    unsigned found = static_cast<unsigned>((word & 0xFFFFFF) == sub);
-    for (uint32_t w : always) found |= static_cast<unsigned>(word == w);
-    unsigned top_level = 0;
-    for (uint32_t w : until_tagged) top_level |= static_cast<unsigned>(word == w);
-    return (found | (top_level & static_cast<unsigned>(!tagged))) != 0;
+    unsigned listed = static_cast<unsigned>(word == list_words[tagged ? 1 : 0].word[word & 31]);
+    return (listed | static_cast<unsigned>((word & 0xFFFFFF) == sub_word)) != 0;
 }
 
 // What the walk knows of the file when it starts.
