@@ -3,18 +3,27 @@
 //
 // A line can be left to the skipper only when the line rules would leave
 // it without any effect: no record, no change of the comment state, the
-// file's tagged state or the C/C++ detector's state.  The full rules take
-// every line that holds one of these, in the present state:
-// - a NUL or Ctrl-Z byte, or a CR that is not part of a CR LF line end;
-// - outside a block comment, "/*", a first word beginning with PROC, FUNC,
-//   STAT, SUB (or RETU or QUIT while the file has no record), and a second
-//   word beginning with PROC (an assembler definition), in any letter case;
+// file's tagged state or the C/C++ detector's state, or one that the
+// skipper makes itself in the very same way.  Every line that holds one of
+// these, in the present state, is looked at more closely:
+// - a NUL or Ctrl-Z byte, or a CR that is not part of a CR LF line end
+//   (the full rules take the line);
+// - outside a block comment: a first word beginning with PROC, FUNC, STAT,
+//   SUB (or RETU or QUIT while the file has no record), or a second word
+//   beginning with PROC (an assembler definition), in any letter case (the
+//   full rules take the line); and "/*";
 // - inside a block comment, "*/" (nothing else there can matter);
 // - with C/C++ parsing on: at depth 0 with nothing pending, any of ( { };
-//   with a name pending, any of { } ; #.
-// Inside a body with nothing pending only braces can act, and only on the
-// depth; such a line is taken here, its braces counted, as long as the depth
-// stays off 0 (where a '(' would start to count) for the whole line.
+//   with a name pending, any of { } ; # (the full rules take the line).
+// The skipper itself follows a block comment that opens, closes, or opens
+// and closes on one line, when what stays of the line is plain.  Inside a
+// body with nothing pending it counts the braces of a line, as long as the
+// depth stays off 0 (where a '(' would start to count); the brace that
+// brings it to 0, and a brace at file level, change the walk's state when
+// the rest of the line is plain at the new depth.  At file level a '('
+// counts for nothing when no name stands before it or the line's first word
+// is a comment word, and a prototype's pending name is discarded by the
+// same line's ';' or '#'.
 // Lines longer than one line read, and a last line without its line feed,
 // are left to the full rules, which read them piece by piece.
 #include "scan/plain_lines.h"

@@ -14,6 +14,6 @@ extern bool plain_line_skipping;
 // followed by at least 67 readable bytes.  Returns how many bytes at its
 // start are whole lines that the line rules would leave without effect in
 // the file's present state; the next line, which may matter, starts there.
-// Lines of a function body that only move the brace depth are taken too,
-// and their braces are counted into the detector's depth.
+// Lines whose only effect is on the brace depth or the block-comment state
+// are taken too, and that effect is applied to scan.
 size_t skip_plain_lines(FileScan& scan, const char* text, size_t len);
