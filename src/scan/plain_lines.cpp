@@ -92,6 +92,45 @@ bool may_begin_list_word(const char* text, bool tagged)
     return (listed | static_cast<unsigned>((word & 0xFFFFFF) == sub_word)) != 0;
 }
 
+bool is_word_delimiter(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The start of the word after the one at p, or the line feed that ends the
+// line first, or len.
+size_t next_word(const char* text, size_t len, size_t p)
+{
+    while (p < len && !is_word_delimiter(text[p])) ++p;
+    while (p < len && is_word_delimiter(text[p]) && text[p] != '\n') ++p;
+    return p;
+}
+
+// Whether a line whose first word, at first, begins with STAT is plain as
+// far as the static prefix goes: the word after it is no list word, the
+// word after that does not begin with PROC, and no "/*" can blank a word
+// into place.  The rest of the line is walked like any other.
+bool static_prefix_is_plain(const char* text, size_t len, size_t first, bool tagged)
+{
+    uint32_t word;
+    memcpy(&word, text + first, sizeof word);
+    if ((word | 0x20202020) != folded_word("stat")) return false;
+    size_t second = next_word(text, len, first);
+    if (second >= len) return false;
+    if (text[second] != '\n') {
+        if (may_begin_list_word(text + second, tagged)) return false;
+        size_t third = next_word(text, len, second);
+        if (third >= len) return false;
+        memcpy(&word, text + third, sizeof word);
+        if (text[third] != '\n' && (word | 0x20202020) == folded_word("proc")) return false;
+    }
+    const char* end = static_cast<const char*>(memchr(text + first, '\n', len - first));
+    if (!end) return false;
+    for (const char* p = text + first; p + 1 < end; ++p)
+        if (p[0] == '/' && p[1] == '*') return false;
+    return true;
+}
+
 // What the walk knows of the file when it starts.
 struct WalkState {
     bool in_comment = false;
@@ -444,6 +483,11 @@ template <WalkKind kind>
                     at.open_delta += *byte == '{' ? 1 : -1;
                     return rest_after_brace(text, len, here, at, state);
                 }
+                // A static prefix before a word that is no keyword changes
+                // nothing.
+                if (kind != WalkKind::comment && (hits & bit) && (first_bytes & bit) &&
+                    static_prefix_is_plain(text, len, here, tagged))
+                    continue;
                 bool mark = !(hits & bit) && (kind == WalkKind::comment ? byte[0] == '*' && byte[1] == '/'
                                                                         : byte[0] == '/' && byte[1] == '*');
                 if (!mark || here < pending_until) return stop_at(at, state.in_comment);

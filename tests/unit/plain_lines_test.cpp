@@ -179,7 +179,11 @@ const std::string plain_body = repeated("    x = y + 1;\r\n", 9);  // 144 bytes,
 const WalkCase walk_cases[] = {
     {"PlainBodyLinesAreAllTaken", plain_body, plain_body.size(), false, 1, 1},
     {"StopsAtAKeyword", plain_body + "FUNCTION Next\n", plain_body.size(), false, 1, 1},
-    {"StopsAtTheStaticPrefix", "a\nstatus x\n", 2, false, 1, 1},
+    {"AStaticPrefixBeforeAnOrdinaryWordIsPlain", "a\nstatus x\nSTATIC\n", 18, false, 1, 1},
+    {"AStaticPrototypeIsPlain", "static int f(int a);\n", 21},
+    {"StopsAtAStaticPrefixBeforeProc", "a\nstatic x proc\n", 2, false, 1, 1},
+    {"StopsAtAStaticPrefixWithACommentToBlank", "a\nstatic /* c */ FUNCTION f\n", 2, false, 1, 1},
+    {"StopsAtAStaticReturnBeforeAnyRecord", "a\nstatic return\n", 2, false, 1, 1, false, false},
     {"StopsAtAStaticKeyword", "a\nSTATIC FUNCTION X\n", 2, false, 1, 1},
     {"StopsAtProcAsTheSecondWord", "a\nmain   Proc near\n", 2, false, 1, 1},
     {"ProcAsTheThirdWordIsPlain", "a b proc\n", 9, false, 1, 1},
@@ -289,7 +293,8 @@ const char* const body_lines[] = {
     "x; /* one { */ y;", "/* open", " * inside { PROC (", " */", " */ x = 1;", "{", "y = a[i] ; # z",
     "p = \"/*\"; q = 1;", "*p = 0; {", "x /*/ y", "a\rb", "x(", "", "   ", "* p /* c */ {",
     "// x /* c */ }", "a /* c */ { b", "int g(int a);", "; h(x) {", "k(a) /* ; */", "m(a); n(b)",
-    "struct q {", "enum { a } e;", "} w(v)", "};",
+    "struct q {", "enum { a } e;", "} w(v)", "};", "static int r(void);", "STATUS s PROC",
+    "static /**/ FUNCTION t", "static return", "stat quit",
 };
 
 std::string random_body_line(std::mt19937& random)
@@ -356,7 +361,8 @@ TEST(SkippingPlainLines, SameRecordsWithLinesAtEveryWindowOffset)
         "main PROC\n", "static int g(void) {\n", "a /*/ b\n", "x = a{b}c;\n", "*p = { 0 };\n",
         "PRO\rC y\n", "return 0;\n", "FUNCTION Go\n", "// {\n", "ab/\n*c\n", "pr\noc\n",
         "int p(int a);\n", "; f(x) {\n", "q(a) /* ; */\n", "r(a) ; s(b)\n", "t(a) # u(b);\n",
-        "struct t {\n", "enum { a, b } c;\n", "} d(e)\n", "} { f(g) }\n",
+        "struct t {\n", "enum { a, b } c;\n", "} d(e)\n", "} { f(g) }\n", "static x PROC\n",
+        "Static /* c */ func f\n", "STAT\tsub g\n", "static int h(int a);\n",
     };
     const std::string contexts[] = {"void h(void) {\n", "", "/*\n"};
     for (const std::string& context : contexts) {
