@@ -492,9 +492,10 @@ template <WalkKind kind>
                                                                         : byte[0] == '/' && byte[1] == '*');
                 if (!mark || here < pending_until) return stop_at(at, state.in_comment);
                 // Braces after the comment count unless the line's first
-                // word is a comment word.
+                // word is a comment word; a "//" whose second '/' opens the
+                // comment is one no longer once the comment is blanked.
                 size_t first = first_word_of_line(at, pos, first_bytes & bits_below(next));
-                bool counts = first == no_byte || !is_comment_word(text + first);
+                bool counts = first == no_byte || !is_comment_word(text + first) || here == first + 1;
                 return comment_mark(text, len, pos, next, at, state, first_bytes, counts,
                                     full_rules(kind, specials, initials));
             }

@@ -226,6 +226,7 @@ const WalkCase walk_cases[] = {
     {"CommentClosedBeforeAWordStops", "text\n */ FUNCTION F\n", 5, true, 1, 1, false, true, true, true},
     {"CommentOpenedAndClosedOnALine", "x = 1; /* { ( */ y;\nz;\n", 23, false, 1, 1},
     {"CommentOpenedAfterABrace", "  x { /* open\n } still\n */\n", 27, false, 1, 2},
+    {"ACommentOpenedInASlashSlashCountsItsBraces", "//*/}\n  //* c */ {{\n", 20, false, 2, 3},
     {"CommentBeforeTheFirstWordStops", "/* c */ FUNCTION F\n", 0, false, 1, 1},
     {"BlankedCommentLeavesNoWord", "/* c */  \nx;\n", 13, false, 0, 0},
     {"SlashStarSlashIsAWholeComment", "/*/\ny;\n", 7, false, 1, 1},
@@ -294,7 +295,7 @@ const char* const body_lines[] = {
     "p = \"/*\"; q = 1;", "*p = 0; {", "x /*/ y", "a\rb", "x(", "", "   ", "* p /* c */ {",
     "// x /* c */ }", "a /* c */ { b", "int g(int a);", "; h(x) {", "k(a) /* ; */", "m(a); n(b)",
     "struct q {", "enum { a } e;", "} w(v)", "};", "static int r(void);", "STATUS s PROC",
-    "static /**/ FUNCTION t", "static return", "stat quit",
+    "static /**/ FUNCTION t", "static return", "stat quit", "//*/}", "//* c */ {", "//**/ }",
 };
 
 std::string random_body_line(std::mt19937& random)
@@ -362,6 +363,7 @@ TEST(SkippingPlainLines, SameRecordsWithLinesAtEveryWindowOffset)
         "PRO\rC y\n", "return 0;\n", "FUNCTION Go\n", "// {\n", "ab/\n*c\n", "pr\noc\n",
         "int p(int a);\n", "; f(x) {\n", "q(a) /* ; */\n", "r(a) ; s(b)\n", "t(a) # u(b);\n",
         "struct t {\n", "enum { a, b } c;\n", "} d(e)\n", "} { f(g) }\n", "static x PROC\n",
+        "//*/}\n", "  //* c */ {\n", "//**/ }\n",
         "Static /* c */ func f\n", "STAT\tsub g\n", "static int h(int a);\n",
     };
     const std::string contexts[] = {"void h(void) {\n", "", "/*\n"};
