@@ -50,8 +50,8 @@ bool text_open(TextFile& file, const char* name, OpenMode mode);
 size_t text_read_line(TextFile& file, char* buf, size_t max_chars);
 
 // The raw bytes read ahead and not yet taken (len of them, followed by
-// text_read_padding zero bytes); len is 0 once the text has ended.  Bytes
-// given back by text_consume are passed over by the next read.
+// text_read_padding zero bytes); len is 0 once the text has ended.  The
+// n bytes taken by text_consume are passed over by the next read.
 const char* text_buffered(const TextFile& file, size_t& len);
 void text_consume(TextFile& file, size_t n);
 

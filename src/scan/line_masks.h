@@ -34,7 +34,6 @@ struct WindowMasks {
     uint64_t delimiter = 0;    // blank, tab, CR or LF: the bytes between words
     uint64_t hard = 0;         // NUL, Ctrl-Z, or a CR not part of a CR LF line end
     uint64_t special = 0;      // a hard byte, or another that sends its line to the full rules
-    uint64_t initial = 0;      // a letter that may begin a word of the scanner's lists
     uint64_t comment_open = 0;   // the '/' of "/*"
     uint64_t comment_close = 0;  // the '*' of "*/"
     // Only with MaskRules::braces:
@@ -66,9 +65,8 @@ constexpr NibbleSet make_nibble_set(const char (&members)[N])
 struct MaskRules {
     NibbleSet specials;      // single special bytes besides the hard ones
     char extra_special;      // one more, or a repeat of one of them
-    NibbleSet initials;      // lower-case initials; a byte matches in either case
-    bool braces;             // braces and comment words are wanted
-    bool words;              // delimiters, initials and "proc" (any letter case, special) are wanted
+    bool braces;             // the braces apart are wanted
+    bool words;              // "proc" in any letter case is special
 };
 
 // Blank, tab, LF, CR: the word delimiters.
@@ -137,7 +135,6 @@ constexpr NibbleSet hard_set = make_nibble_set("\0\x1A");
     out.delimiter |= bits(member_of(b, table_of(delimiter_set))) << shift;
     out.hard |= bits(hard) << shift;
     out.special |= bits(special) << shift;
-    out.initial |= bits(member_of(folded, table_of(rules.initials))) << shift;
     out.comment_open |= bits(_mm256_and_si256(slash, equals(next, '*'))) << shift;
     out.comment_close |= bits(_mm256_and_si256(star, equals(next, '/'))) << shift;
     if (rules.braces) {

@@ -35,6 +35,7 @@
 #include "scan/char_tests.h"
 #include "scan/line_masks.h"
 #include "scan/scan_state.h"
+#include "scan/tokenizer.h"
 
 #if BRAMBLEX_LINE_MASKS
 
@@ -94,7 +95,7 @@ bool may_begin_list_word(const char* text, bool tagged)
 
 bool is_word_delimiter(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return word_delimiters.is_delimiter[static_cast<unsigned char>(c)];
 }
 
 // The start of the word after the one at p, or the line feed that ends the
@@ -248,7 +249,7 @@ bool is_comment_word(const char* text)
     return text[0] == '*' || text[0] == ';' || (text[0] == '/' && text[1] == '/');
 }
 
-constexpr MaskRules pending_rules{pending_specials, ';', no_initials, false, false};
+constexpr MaskRules pending_rules{pending_specials, ';', false, false};
 
 // A '(' at file level, at position paren of a line that reaches the
 // detector: a name before it becomes pending, which the line must discard
@@ -272,7 +273,7 @@ constexpr MaskRules pending_rules{pending_specials, ';', no_initials, false, fal
 
 // The rules of the rest of a line after a brace where the depth changes
 // between 0 and another value: the bytes that act at file level.
-constexpr MaskRules file_level_rules{file_level_specials, '\0', tagged_initials, false, true};
+constexpr MaskRules file_level_rules{file_level_specials, '\0', false, true};
 
 // A brace at position brace after which the depth is at.depth +
 // at.open_delta, where the walk's rules change: the '}' that closes a body,
@@ -343,15 +344,15 @@ constexpr MaskRules file_level_rules{file_level_specials, '\0', tagged_initials,
 
 // The full masks' rules of each kind of walk, for the rest of a line with a
 // comment mark.
-MaskRules full_rules(WalkKind kind, const NibbleSet& specials, const NibbleSet& initials)
+MaskRules full_rules(WalkKind kind, const NibbleSet& specials)
 {
     switch (kind) {
-    case WalkKind::comment: return MaskRules{specials, '\0', initials, false, false};
-    case WalkKind::code: return MaskRules{specials, '\0', initials, false, true};
-    case WalkKind::body: return MaskRules{specials, '\0', initials, true, true};
-    case WalkKind::pending: return MaskRules{specials, ';', initials, false, true};
+    case WalkKind::comment: return MaskRules{specials, '\0', false, false};
+    case WalkKind::code: return MaskRules{specials, '\0', false, true};
+    case WalkKind::body: return MaskRules{specials, '\0', true, true};
+    case WalkKind::pending: return MaskRules{specials, ';', false, true};
     }
-    return MaskRules{specials, '\0', initials, false, true};
+    return MaskRules{specials, '\0', false, true};
 }
 
 template <WalkKind kind>
@@ -497,7 +498,7 @@ template <WalkKind kind>
                 size_t first = first_word_of_line(at, pos, first_bytes & bits_below(next));
                 bool counts = first == no_byte || !is_comment_word(text + first) || here == first + 1;
                 return comment_mark(text, len, pos, next, at, state, first_bytes, counts,
-                                    full_rules(kind, specials, initials));
+                                    full_rules(kind, specials));
             }
             // A counted brace of a body; the one that closes it ends the
             // walk in this state.

@@ -26,7 +26,6 @@ CDetectorState detector_state;
 // full rules read only the next line that may matter.
 void pass_plain_lines(FileScan& scan, TextFile& source)
 {
-    if (!plain_line_skipping) return;
     size_t len = 0;
     const char* text = text_buffered(source, len);
     if (len == 0) return;

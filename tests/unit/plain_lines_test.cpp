@@ -29,18 +29,18 @@ namespace {
 }
 
 template <WalkKind kind>
-[[gnu::target("avx2")]] QuickMasks quick_masks_of(const char* text, const MaskRules& rules)
+[[gnu::target("avx2")]] QuickMasks quick_masks_of(const char* text, const MaskRules& rules, const NibbleSet& initials)
 {
-    return classify_quick<kind>(text, quick_tables(rules.specials, rules.initials));
+    return classify_quick<kind>(text, quick_tables(rules.specials, initials));
 }
 
-QuickMasks quick_masks(const char* text, WalkKind kind, const MaskRules& rules)
+QuickMasks quick_masks(const char* text, WalkKind kind, const MaskRules& rules, const NibbleSet& initials)
 {
     switch (kind) {
-    case WalkKind::comment: return quick_masks_of<WalkKind::comment>(text, rules);
-    case WalkKind::code: return quick_masks_of<WalkKind::code>(text, rules);
-    case WalkKind::body: return quick_masks_of<WalkKind::body>(text, rules);
-    case WalkKind::pending: return quick_masks_of<WalkKind::pending>(text, rules);
+    case WalkKind::comment: return quick_masks_of<WalkKind::comment>(text, rules, initials);
+    case WalkKind::code: return quick_masks_of<WalkKind::code>(text, rules, initials);
+    case WalkKind::body: return quick_masks_of<WalkKind::body>(text, rules, initials);
+    case WalkKind::pending: return quick_masks_of<WalkKind::pending>(text, rules, initials);
     }
     return QuickMasks{};
 }
@@ -51,16 +51,16 @@ struct ByteRules {
     size_t specials_len;
     const char* initials;
     WalkKind kind;
-    MaskRules rules;       // the same for the full masks
+    NibbleSet initial_set;  // the initials as the quick masks take them
+    MaskRules rules;        // the same for the full masks
 };
 
 template <size_t S, size_t I>
 ByteRules byte_rules(WalkKind kind, const char (&specials)[S], const char (&initials)[I])
 {
     char extra = kind == WalkKind::pending ? ';' : '\0';
-    return ByteRules{specials, S - 1, initials, kind,
-                     MaskRules{make_nibble_set(specials), extra, make_nibble_set(initials),
-                               kind == WalkKind::body, kind != WalkKind::comment}};
+    return ByteRules{specials, S - 1, initials, kind, make_nibble_set(initials),
+                     MaskRules{make_nibble_set(specials), extra, kind == WalkKind::body, kind != WalkKind::comment}};
 }
 
 char fold(char c)
@@ -77,7 +77,7 @@ void expect_masks_follow_byte_rules(const std::string& text, const ByteRules& r)
 {
     const char* p = text.data();
     WindowMasks full = full_masks(p, r.rules);
-    QuickMasks quick = quick_masks(p, r.kind, r.rules);
+    QuickMasks quick = quick_masks(p, r.kind, r.rules, r.initial_set);
     BraceMasks braces = brace_masks(p);
     const MaskRules& rules = r.rules;
     char mark_first = r.kind == WalkKind::comment ? '*' : '/';
@@ -95,7 +95,6 @@ void expect_masks_follow_byte_rules(const std::string& text, const ByteRules& r)
         EXPECT_EQ(bit(full.delimiter), b == ' ' || b == '\t' || b == '\n' || b == '\r');
         EXPECT_EQ(bit(full.hard), hard);
         EXPECT_EQ(bit(full.special), special || (rules.words && proc));
-        EXPECT_EQ(bit(full.initial), initial);
         EXPECT_EQ(bit(full.comment_open), b == '/' && next == '*');
         EXPECT_EQ(bit(full.comment_close), b == '*' && next == '/');
         EXPECT_EQ(bit(quick.line_end), b == '\n');
