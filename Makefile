@@ -2,12 +2,13 @@
 # `make test` builds and runs every test.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+TSAN_DIR ?= build-tsan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build demo test test-sanitize fuzz install uninstall clean
+.PHONY: all build demo test test-sanitize test-threads fuzz install uninstall clean
 
 all: build
 
@@ -29,6 +30,14 @@ test-sanitize:
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The tests that run files scanned ahead on worker threads, built with
+# ThreadSanitizer, which fails a run on any data race.
+test-threads:
+	cmake -S . -B $(TSAN_DIR) -DBRAMBLEX_TSAN=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
+	  ctest --output-on-failure -j $(JOBS) -R 'ScanAhead|E2E|Abort|Hostile|Interactive'
+
 # Runs every fuzz target for FUZZ_SECONDS seconds.
 fuzz:
 	sh fuzz/run-fuzzers $(FUZZ_SECONDS)
@@ -43,4 +52,4 @@ uninstall:
 	else echo "nothing installed from $(BUILD_DIR)"; fi
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)

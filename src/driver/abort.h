@@ -1,6 +1,8 @@
 // The one way a run ends abnormally: Ctrl-C, a stop signal, or a fatal error.
 #pragma once
 
+#include <atomic>
+
 constexpr const char* tags_file_name = "tags";
 constexpr const char* temp_file_name = "tags.$$$";
 
@@ -17,6 +19,14 @@ void abort_if_interrupted();
 [[noreturn]] void fatal_open(const char* name, int error);
 [[noreturn]] void fatal_write(const char* name, int error);
 [[noreturn]] void fatal_read(const char* name, int error);
+
+// On the threads that scan files ahead of the main thread, no abort ends
+// the run: an interrupt, a cancelled scan or a fatal error throws
+// FileHandedBack instead, and the main thread scans the file itself in its
+// turn, meeting the same failure there, if any.
+extern constinit thread_local bool on_scan_worker;
+extern std::atomic<bool> scan_ahead_cancelled;
+struct FileHandedBack {};
 
 // A named point of the run, which is also a safe point.  The hook is null in
 // the tool; the fault-injection build of the tests raises signals there.

@@ -3,11 +3,13 @@
 
 #include "driver/run.h"
 #include "platform/clock.h"
+#include "scan/scan_workers.h"
 
 int main(int argc, char** argv)
 {
     clock_start();
     // A console that goes away must not stop a run halfway.
     signal(SIGPIPE, SIG_IGN);
+    scan_worker_count = default_scan_workers();
     return run_bramblex(argc, argv);
 }

@@ -96,7 +96,8 @@ bool dir_search_next(DirSearch& search)
         search.bare_name = search.path.c_str() + search.dir_part.size();
         return true;
     }
-    closedir(search.dir);
-    search.dir = nullptr;
+    // The directory stays open until the search is destroyed, so that the
+    // files of a spec are scanned with the same descriptors free whether
+    // they were listed ahead or one at a time.
     return false;
 }

@@ -2,8 +2,9 @@
 #include "platform/interrupt.h"
 
 #include <cstring>
+#include <pthread.h>
 
-volatile sig_atomic_t interrupt_signal = 0;
+std::atomic<int> interrupt_signal{0};
 
 namespace {
 
@@ -11,7 +12,8 @@ constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void record_interrupt(int signal_number)
 {
-    if (!interrupt_signal) interrupt_signal = signal_number;
+    int none = 0;
+    interrupt_signal.compare_exchange_strong(none, signal_number);
 }
 
 }  // namespace
@@ -36,4 +38,17 @@ void ignore_interrupts()
 void raise_interrupt()
 {
     raise(SIGINT);
+}
+
+InterruptsKeptFromNewThreads::InterruptsKeptFromNewThreads()
+{
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signal_number : stop_signals) sigaddset(&stops, signal_number);
+    pthread_sigmask(SIG_BLOCK, &stops, &saved_mask);
+}
+
+InterruptsKeptFromNewThreads::~InterruptsKeptFromNewThreads()
+{
+    pthread_sigmask(SIG_SETMASK, &saved_mask, nullptr);
 }

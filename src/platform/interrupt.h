@@ -2,10 +2,13 @@
 // which this platform stops a run from outside (SIGTERM, SIGHUP).
 #pragma once
 
+#include <atomic>
 #include <csignal>
 
-// Set by the signal handler; read at the program's safe points.
-extern volatile sig_atomic_t interrupt_signal;
+// Set by the signal handler; read at the program's safe points, on any
+// thread.
+extern std::atomic<int> interrupt_signal;
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores without a lock");
 
 // Installs a handler that only records the signal, without restarting
 // interrupted reads.  Returns false when the platform refuses.
@@ -16,3 +19,17 @@ void ignore_interrupts();
 
 // Raises the interrupt signal in this process.
 void raise_interrupt();
+
+// While one lives, the threads started by this thread have the interrupt
+// signals blocked, so that the handler always runs on the thread that
+// acts on them and its waits are the ones cut short.
+class InterruptsKeptFromNewThreads {
+public:
+    InterruptsKeptFromNewThreads();
+    ~InterruptsKeptFromNewThreads();
+    InterruptsKeptFromNewThreads(const InterruptsKeptFromNewThreads&) = delete;
+    InterruptsKeptFromNewThreads& operator=(const InterruptsKeptFromNewThreads&) = delete;
+
+private:
+    sigset_t saved_mask;
+};

@@ -8,32 +8,44 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 TextFile* open_files = nullptr;
+std::mutex open_files_lock;
 
-// Buffers of closed streams, kept for the next open, so that scanning many
-// files allocates nothing per file.
-char* spare_buffers[4];
-int spare_count = 0;
+// Buffers of closed streams, kept by each thread for its next open, so that
+// scanning many files allocates nothing per file.
+struct SpareBuffers {
+    char* buffer[4];
+    int count = 0;
+    ~SpareBuffers()
+    {
+        while (count > 0) free(buffer[--count]);
+    }
+};
+
+thread_local SpareBuffers spare;
 
 char* take_buffer()
 {
-    if (spare_count > 0) return spare_buffers[--spare_count];
+    if (spare.count > 0) return spare.buffer[--spare.count];
     return static_cast<char*>(malloc(text_buffer_size + text_read_padding));
 }
 
 void give_back_buffer(char* buffer)
 {
     if (!buffer) return;
-    if (spare_count < 4) spare_buffers[spare_count++] = buffer;
+    if (spare.count < 4) spare.buffer[spare.count++] = buffer;
     else free(buffer);
 }
 
 void register_open(TextFile& file)
 {
+    std::lock_guard<std::mutex> hold(open_files_lock);
     file.prev_open = nullptr;
     file.next_open = open_files;
     if (open_files) open_files->prev_open = &file;
@@ -42,6 +54,7 @@ void register_open(TextFile& file)
 
 void unregister_open(TextFile& file)
 {
+    std::lock_guard<std::mutex> hold(open_files_lock);
     if (file.prev_open) file.prev_open->next_open = file.next_open;
     else if (open_files == &file) open_files = file.next_open;
     if (file.next_open) file.next_open->prev_open = file.prev_open;
@@ -55,6 +68,7 @@ int open_flags(OpenMode mode)
     case OpenMode::update: return O_RDWR;
     case OpenMode::create_update: return O_RDWR | O_CREAT | O_TRUNC;
     case OpenMode::create_write: return O_WRONLY | O_CREAT | O_TRUNC;
+    case OpenMode::read_regular: return O_RDONLY | O_NONBLOCK;
     }
     return O_RDONLY;
 }
@@ -211,13 +225,19 @@ bool take_text(TextFile& file, size_t room, Append append, size_t& taken)
     return false;
 }
 
+bool is_regular_file(int fd)
+{
+    struct stat info;
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 bool text_open(TextFile& file, const char* name, OpenMode mode)
 {
     file = TextFile{};
     bool reads = mode != OpenMode::create_write;
-    bool writes = mode != OpenMode::read;
+    bool writes = mode != OpenMode::read && mode != OpenMode::read_regular;
     if (reads) file.read_buf = take_buffer();
     if (writes) file.write_buf = take_buffer();
     if ((reads && !file.read_buf) || (writes && !file.write_buf)) {
@@ -228,6 +248,11 @@ bool text_open(TextFile& file, const char* name, OpenMode mode)
         return false;
     }
     file.fd = open(name, open_flags(mode) | O_CLOEXEC, 0666);
+    if (file.fd >= 0 && mode == OpenMode::read_regular && !is_regular_file(file.fd)) {
+        close(file.fd);
+        file.fd = -1;
+        errno = EINVAL;
+    }
     if (file.fd < 0) {
         int saved = errno;
         give_back_buffer(file.read_buf);
@@ -238,6 +263,15 @@ bool text_open(TextFile& file, const char* name, OpenMode mode)
     }
     file.writing = !reads;
     register_open(file);
+    return true;
+}
+
+bool text_identity(const TextFile& file, FileIdentity& id)
+{
+    struct stat info;
+    if (file.fd < 0 || fstat(file.fd, &info) != 0) return false;
+    id.device = static_cast<uint64_t>(info.st_dev);
+    id.inode = static_cast<uint64_t>(info.st_ino);
     return true;
 }
 
@@ -357,5 +391,13 @@ bool text_close(TextFile& file)
 
 void text_close_all()
 {
-    while (open_files) text_close(*open_files);
+    for (;;) {
+        TextFile* file;
+        {
+            std::lock_guard<std::mutex> hold(open_files_lock);
+            file = open_files;
+        }
+        if (!file) break;
+        text_close(*file);
+    }
 }

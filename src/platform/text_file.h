@@ -11,6 +11,15 @@ enum class OpenMode {
     update,       // existing file, reading and writing, not truncated
     create_update,  // created empty (or truncated), reading and writing
     create_write,   // created empty (or truncated), writing only
+    read_regular,   // existing regular file, reading only; anything else
+                    // (a pipe, a device, a directory) is refused without waiting
+};
+
+// What tells one file from another, however it is named.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
 };
 
 struct TextFile {
@@ -41,7 +50,12 @@ constexpr size_t text_buffer_size = 64 * 1024;
 constexpr size_t text_read_padding = 128;
 
 // Opens name; returns false and leaves errno set when the open fails.
+// Streams may be opened and closed on several threads at once, each stream
+// used by one thread.
 bool text_open(TextFile& file, const char* name, OpenMode mode);
+
+// The identity of an open stream's file; false when it cannot be had.
+bool text_identity(const TextFile& file, FileIdentity& id);
 
 // One line read: at most max_chars characters into buf (which must hold
 // max_chars + 1 bytes), stopping after a line feed, which is kept; buf is

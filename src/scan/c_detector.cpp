@@ -1,6 +1,7 @@
 // C/C++ definition detector over the characters ( { } ; #.
 #include "scan/c_detector.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "driver/abort.h"
@@ -68,6 +69,13 @@ void c_detector_reset(CDetectorState& state)
 {
     state.brace_depth = 0;
     state.pending = false;
+}
+
+void c_detector_free(CDetectorState& state)
+{
+    free(state.pending_name);
+    free(state.pending_pattern);
+    state = CDetectorState{};
 }
 
 int c_detector_scan_line(CDetectorState& state, const char* file_name)

@@ -24,6 +24,8 @@ struct CDetectorState {
 
 // Depth 0 and nothing pending.
 void c_detector_reset(CDetectorState& state);
+// Frees the pending storage.
+void c_detector_free(CDetectorState& state);
 
 // Walks c_scan_buf, writes a C/C++ record for every definition completed on
 // the line and returns how many it wrote.

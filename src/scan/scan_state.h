@@ -16,7 +16,8 @@ struct ScanBuffers {
     char* c_pattern_buf = nullptr;  // the pattern of the C/C++ record being written
 };
 
-extern ScanBuffers scan_buffers;
+// Each thread that scans has buffers of its own.
+extern constinit thread_local ScanBuffers scan_buffers;
 
 // On at program start; each NOC option toggles it.
 extern bool c_parsing_enabled;
@@ -27,3 +28,5 @@ extern int64_t files_processed;
 // Allocates line_buf, c_scan_buf and, with C/C++ parsing on, c_pattern_buf.
 // A failed allocation takes the memory message and the abort path.
 void allocate_scan_buffers();
+// Frees this thread's buffers.
+void free_scan_buffers();

@@ -1,4 +1,5 @@
 // scan_spec: the files of one file spec, each opened, read line by line, closed.
+// Each file is scanned on this thread, or ahead on the scan workers.
 #include "scan/scanner.h"
 
 #include <cerrno>
@@ -12,15 +13,16 @@
 #include "scan/line_rules.h"
 #include "scan/plain_lines.h"
 #include "scan/scan_state.h"
+#include "scan/scan_workers.h"
 #include "tagsfile/record_writer.h"
 
 namespace {
 
 constexpr const char* progress_format = "Processing file %-60s\r";
 
-// One CDetectorState serves every file in turn, reset for each; its
+// Each thread that scans has one CDetectorState, reset for every file; its
 // pending storage is reused.
-CDetectorState detector_state;
+thread_local CDetectorState detector_state;
 
 // Takes the lines of the read buffer that no rule can act on, so that the
 // full rules read only the next line that may matter.
@@ -33,20 +35,16 @@ void pass_plain_lines(FileScan& scan, TextFile& source)
     text_consume(source, skip_plain_lines(scan, text, len));
 }
 
-int64_t scan_file(const char* file_name, const char* bare_name)
+// The lines of an open source file, which it closes, then the file record
+// when the file has no other.
+int64_t scan_lines(const char* file_name, const char* bare_name, TextFile& source)
 {
     FileScan scan;
     scan.file_name = file_name;
     scan.bare_name = bare_name;
     scan.detector = &detector_state;
     c_detector_reset(detector_state);
-
-    files_processed += 1;
-    TextFile source;
-    if (!text_open(source, file_name, OpenMode::read)) fatal_open(file_name, errno);
-    TextFileCloser closer{source};
     source.mark_lines = true;
-    console_printf(progress_format, file_name);
 
     bool at_line_start = true;
     for (;;) {
@@ -69,24 +67,61 @@ int64_t scan_file(const char* file_name, const char* bare_name)
 
 }  // namespace
 
+void report_progress(const char* file_name)
+{
+    console_printf(progress_format, file_name);
+}
+
+int64_t scan_file(const char* file_name, const char* bare_name)
+{
+    files_processed += 1;
+    TextFile source;
+    if (!text_open(source, file_name, OpenMode::read)) fatal_open(file_name, errno);
+    TextFileCloser closer{source};
+    report_progress(file_name);
+    return scan_lines(file_name, bare_name, source);
+}
+
+int64_t scan_file_ahead(const char* file_name, const char* bare_name, const FileIdentity& tags_identity)
+{
+    TextFile source;
+    if (!text_open(source, file_name, OpenMode::read_regular)) throw FileHandedBack{};
+    TextFileCloser closer{source};
+    FileIdentity identity;
+    if (!text_identity(source, identity) || identity == tags_identity) throw FileHandedBack{};
+    return scan_lines(file_name, bare_name, source);
+}
+
+void free_scan_thread_state()
+{
+    free_scan_buffers();
+    c_detector_free(detector_state);
+}
+
+int64_t scan_matches(DirSearch& search)
+{
+    int64_t tags_written = 0;
+    do {
+        tags_written += scan_file(search.path.c_str(), search.bare_name);
+    } while (dir_search_next(search));
+    return tags_written;
+}
+
 void emit_file_tag(const char* file_name, const char* bare_name)
 {
     // The tag's storage is kept from file to file.
-    static std::string tag;
+    thread_local std::string tag;
     tag.assign(bare_name, strcspn(bare_name, "."));
     emit_record(file_record_format, tag.c_str(), file_name);
 }
 
 int64_t scan_spec(const char* spec)
 {
-    int64_t tags_written = 0;
     DirSearch search;
     if (!dir_search_first(search, spec)) {
         if (search.open_error) fatal_open(search.dir_part.empty() ? "." : search.dir_part.c_str(), search.open_error);
         return 0;
     }
-    do {
-        tags_written += scan_file(search.path.c_str(), search.bare_name);
-    } while (dir_search_next(search));
-    return tags_written;
+    if (scan_worker_count > 0) return scan_matches_ahead(search);
+    return scan_matches(search);
 }

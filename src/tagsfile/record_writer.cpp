@@ -10,6 +10,7 @@
 #include "driver/abort.h"
 
 TextFile tags_out;
+constinit thread_local std::string* record_sink = nullptr;
 
 namespace {
 
@@ -17,6 +18,15 @@ bool line_end_owed = false;
 
 void write_or_abort(const char* text, size_t len)
 {
+    if (record_sink) {
+        if (record_sink->size() + len > record_sink_limit) throw FileHandedBack{};
+        record_sink->append(text, len);
+        return;
+    }
+    if (line_end_owed) {
+        line_end_owed = false;
+        if (!text_write(tags_out, "\n", 1)) fatal_write(tags_file_name, errno);
+    }
     if (!text_write(tags_out, text, len)) fatal_write(tags_file_name, errno);
 }
 
@@ -37,10 +47,6 @@ void emit_record(const char* format, ...)
     va_end(args);
     if (len < 0) fatal_write(tags_file_name, EINVAL);
 
-    if (line_end_owed) {
-        line_end_owed = false;
-        write_or_abort("\n", 1);
-    }
     if (static_cast<size_t>(len) < sizeof small) {
         write_or_abort(small, static_cast<size_t>(len));
         return;
@@ -56,4 +62,10 @@ void emit_record(const char* format, ...)
     vsnprintf(large.data(), large.size(), format, args);
     va_end(args);
     write_or_abort(large.data(), static_cast<size_t>(len));
+}
+
+void emit_records(const std::string& records)
+{
+    abort_if_interrupted();
+    if (!records.empty()) write_or_abort(records.data(), records.size());
 }

@@ -13,6 +13,7 @@
 #include "driver/run.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
+#include "scan/scan_workers.h"
 
 namespace {
 
@@ -65,6 +66,10 @@ int main(int argc, char** argv)
             failing_site.resize(colon);
         }
         alloc_failure_hook = fail_allocation;
+    } else {
+        // Injected failures count the allocations in their order, which
+        // only a scan on one thread keeps.
+        scan_worker_count = default_scan_workers();
     }
     handler_install_hook = handler_install;
     checkpoint_hook = raise_at;

@@ -12,6 +12,7 @@
 #include "scan/line_masks.h"
 #include "scan/plain_lines.h"
 #include "scan/scan_state.h"
+#include "random_source.h"
 #include "scan_harness.h"
 
 #if BRAMBLEX_LINE_MASKS
@@ -277,60 +278,6 @@ void expect_same_scan(const std::vector<SourceFile>& files, bool c_parsing)
     ScanResult with = scan_with_skipping(true, files, c_parsing);
     EXPECT_EQ(with.tags, without.tags);
     EXPECT_EQ(with.records, without.records);
-}
-
-// Lines of each kind of source, and lines that drive each rule and state.
-const char* const definition_lines[] = {
-    "int NAME(int a)",  "static int NAME(void) {", "Stack::NAME()", "FUNCTION NAME(a)",
-    "STATIC FUNCTION NAME", "Status proc NAME", "procedure NAME", "Sub NAME", "NAME PROC NEAR",
-    "NAME proc", "#define NAME(a) ((a)+1)", "int NAME(void);", "x := NAME(1)", "void NAME(int *a) { b(); }",
-    "F\rUNCTION NAME", "NAME PR\rOC", "/* c */ FUNCTION NAME", "NAME(a) /* { */",
-};
-
-const char* const body_lines[] = {
-    "x = f(1);", "if (a) {", "}", "} else {", "while (b) { c(); }", "return 0;", "RETURN x",
-    "retu", "QUIT", "a := { 1, 2 }", "* comment {", "; comment {", "// see g() {", "/* one */ x;",
-    "x; /* one { */ y;", "/* open", " * inside { PROC (", " */", " */ x = 1;", "{", "y = a[i] ; # z",
-    "p = \"/*\"; q = 1;", "*p = 0; {", "x /*/ y", "a\rb", "x(", "", "   ", "* p /* c */ {",
-    "// x /* c */ }", "a /* c */ { b", "int g(int a);", "; h(x) {", "k(a) /* ; */", "m(a); n(b)",
-    "struct q {", "enum { a } e;", "} w(v)", "};", "static int r(void);", "STATUS s PROC",
-    "static /**/ FUNCTION t", "static return", "stat quit", "//*/}", "//* c */ {", "//**/ }",
-};
-
-std::string random_body_line(std::mt19937& random)
-{
-    std::string line(random() % 72, random() % 4 ? ' ' : '\t');
-    line += body_lines[random() % std::size(body_lines)];
-    switch (random() % 60) {
-    case 0: line += std::string(1, '\0'); break;
-    case 1: line.append(990 + random() % 20, random() % 2 ? ' ' : 'x'); break;
-    case 2: line += " PROC"; break;
-    case 3: line.insert(line.size() / 2, "\r"); break;
-    default: break;
-    }
-    return line;
-}
-
-std::string random_line(std::mt19937& random, int& name)
-{
-    if (random() % 6) return random_body_line(random);
-    std::string line = definition_lines[random() % std::size(definition_lines)];
-    size_t at = line.find("NAME");
-    line.replace(at, 4, "N" + std::to_string(name++));
-    return line;
-}
-
-std::string random_source(std::mt19937& random, size_t lines)
-{
-    std::string text;
-    int name = 0;
-    for (size_t i = 0; i < lines; ++i) {
-        text += random_line(random, name);
-        text += random() % 2 ? "\n" : "\r\n";
-    }
-    if (random() % 4 == 0) text += random_line(random, name);  // no line end
-    if (random() % 50 == 0) text += "\x1A" + random_line(random, name);
-    return text;
 }
 
 TEST(SkippingPlainLines, WritesTheSameRecordsAsTheFullRules)

@@ -39,7 +39,8 @@ ScanResult run_scan(const std::vector<SourceFile>& files, const std::vector<std:
     for (const SourceFile& file : files) {
         std::filesystem::path path(file.name);
         if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-        write_file(file.name, file.text);
+        if (file.link_to.empty()) write_file(file.name, file.text);
+        else std::filesystem::create_symlink(file.link_to, file.name);
     }
 
     c_parsing_enabled = c_parsing;

@@ -10,6 +10,7 @@
 struct SourceFile {
     std::string name;  // may hold a directory part, which is created
     std::string text;  // the bytes of the file
+    std::string link_to{};  // when set, the file is a symbolic link to it instead
 };
 
 struct ScanResult {

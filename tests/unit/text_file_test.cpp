@@ -2,6 +2,8 @@
 // on reading, 999-character reads, LF stored as CR LF on writing, appending
 // where the text ends, and write failures surfacing at the flush.
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,41 @@ TEST(TextRead, WholeLinesWhateverTheirLength)
     EXPECT_FALSE(text_read_whole_line(file, line));
     EXPECT_TRUE(line.empty());
     text_close(file);
+}
+
+// Opening for regular files only refuses a pipe at once (no writer is
+// waited for), a directory and a device, and reads a regular file or a
+// link to one.
+TEST(TextRead, RegularOnlyOpenRefusesEverythingElse)
+{
+    TempDir dir;
+    write_file(dir.file("plain"), "one\r\n");
+    ASSERT_EQ(symlink("plain", dir.file("link").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        bool opens;
+    };
+    const Case cases[] = {{dir.file("plain"), true}, {dir.file("link"), true}, {dir.file("pipe"), false},
+                          {dir.path, false},         {"/dev/null", false},     {dir.file("missing"), false}};
+    for (const Case& c : cases) {
+        TextFile file;
+        EXPECT_EQ(text_open(file, c.path.c_str(), OpenMode::read_regular), c.opens) << c.path;
+        if (!c.opens) {
+            EXPECT_LT(file.fd, 0) << c.path;
+            continue;
+        }
+        char buf[read_limit + 1];
+        EXPECT_EQ(text_read_line(file, buf, read_limit), 4u);
+        EXPECT_STREQ(buf, "one\n");
+        FileIdentity identity, again;
+        EXPECT_TRUE(text_identity(file, identity));
+        EXPECT_TRUE(text_close(file));
+        ASSERT_TRUE(text_open(file, dir.file("plain").c_str(), OpenMode::read));
+        EXPECT_TRUE(text_identity(file, again));
+        EXPECT_TRUE(again == identity) << c.path;
+        EXPECT_TRUE(text_close(file));
+    }
 }
 
 TEST(TextRead, OpeningAMissingFileFails)

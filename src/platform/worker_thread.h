@@ -1,0 +1,21 @@
+// A thread of the process that runs one function, joined by its owner.
+#pragma once
+
+#include <pthread.h>
+
+class WorkerThread {
+public:
+    WorkerThread() = default;
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+    ~WorkerThread() { join(); }
+
+    // Starts run(argument) on a new thread; false when the system refuses.
+    bool start(void (*run)(void* argument), void* argument);
+    // Waits for the thread to end; nothing when none runs.
+    void join();
+
+private:
+    pthread_t handle{};
+    bool running = false;
+};

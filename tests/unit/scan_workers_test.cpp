@@ -1,0 +1,206 @@
+// Scanning ahead on worker threads: the tags file it writes against a scan
+// one file at a time, and the files a worker hands back to the main thread.
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/abort.h"
+#include "platform/interrupt.h"
+#include "platform/memory.h"
+#include "process.h"
+#include "random_source.h"
+#include "scan/scan_state.h"
+#include "scan/scan_workers.h"
+#include "scan/scanner.h"
+#include "scan_harness.h"
+#include "tagsfile/record_writer.h"
+
+namespace {
+
+ScanResult scan_with_workers(int workers, const std::vector<SourceFile>& files,
+                             const std::vector<std::string>& specs, int64_t& scanned_ahead)
+{
+    int saved = scan_worker_count;
+    scan_worker_count = workers;
+    int64_t before = files_scanned_ahead;
+    ScanResult result = run_scan(files, specs, true);
+    scanned_ahead = files_scanned_ahead - before;
+    scan_worker_count = saved;
+    return result;
+}
+
+// A file whose records are more than a worker's record list holds.
+std::string many_records()
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "PROCEDURE Procedure_with_a_rather_long_name_" + std::to_string(i) + "\r\n";
+    return text;
+}
+
+std::vector<SourceFile> random_project(std::mt19937& random, bool with_oddities)
+{
+    const char* const extensions[] = {".c", ".prg", ".h", ".BAS", ".asm", ".Cpp"};
+    std::vector<SourceFile> files;
+    int count = 5 + static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i)
+        files.push_back({"f" + std::to_string(i) + extensions[random() % std::size(extensions)],
+                         random_source(random, random() % 200)});
+    if (with_oddities) {
+        files.push_back({"many.prg", many_records()});
+        // Scanned while the tags file grows: only the main thread may read it.
+        files.push_back({"tags_link.c", "", "tags"});
+    }
+    return files;
+}
+
+TEST(ScanAhead, WritesWhatAScanOneFileAtATimeWrites)
+{
+    std::mt19937 random(2026);
+    const std::vector<std::string> specs = {"*.c", "*.prg", "f1*", "*.h", "*.bas", "*.ASM", "*.cpp"};
+    for (int round = 0; round < 30; ++round) {
+        bool oddities = round % 3 == 2;
+        std::vector<SourceFile> files = random_project(random, oddities);
+        int64_t ahead = 0;
+        ScanResult one_at_a_time = scan_with_workers(0, files, specs, ahead);
+        ASSERT_EQ(ahead, 0);
+        for (int workers : {1, 3, 8}) {
+            ScanResult result = scan_with_workers(workers, files, specs, ahead);
+            EXPECT_EQ(result.tags, one_at_a_time.tags) << "round " << round << ", " << workers << " workers";
+            EXPECT_EQ(result.records, one_at_a_time.records);
+            EXPECT_EQ(result.files_opened, one_at_a_time.files_opened);
+            // Every file is scanned ahead unless one was handed back.
+            if (!oddities) EXPECT_EQ(ahead, result.files_opened);
+            else EXPECT_LT(ahead, result.files_opened);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// A spec that matches the tags file itself: the main thread reads it at
+// the same point of the run as a scan one file at a time.
+TEST(ScanAhead, TheTagsFileMatchedBySpecIsReadInItsTurn)
+{
+    std::mt19937 random(7);
+    std::vector<SourceFile> files = random_project(random, false);
+    files.push_back({"many.prg", many_records()});
+    int64_t ahead = 0;
+    ScanResult one_at_a_time = scan_with_workers(0, files, {"*.prg", "*"}, ahead);
+    ScanResult with_workers = scan_with_workers(4, files, {"*.prg", "*"}, ahead);
+    EXPECT_EQ(with_workers.tags, one_at_a_time.tags);
+    EXPECT_EQ(with_workers.records, one_at_a_time.records);
+    EXPECT_GT(ahead, 0);
+}
+
+// ---- What a worker hands back ----
+
+struct AheadCase {
+    const char* name;
+    const char* file;                                // scanned ahead
+    std::function<void()> prepare = [] {};           // in the scan's directory
+    std::function<void()> restore = [] {};
+    bool handed_back = true;
+    std::string records{};                            // when scanned
+};
+
+void PrintTo(const AheadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+bool fail_every_pending_allocation(AllocSite site)
+{
+    return site == AllocSite::pending;
+}
+
+// Pending storage is allocated once per thread; this thread's is let go so
+// that the next name pending allocates.
+void renew_scan_state()
+{
+    free_scan_thread_state();
+    allocate_scan_buffers();
+}
+
+const AheadCase ahead_cases[] = {
+    {"plain_source", "a.prg", [] { write_file("a.prg", "PROCEDURE Go\r\n  RETURN\r\n"); }, [] {}, false,
+     "Go\ta.prg\tPROCEDURE[ \\t]@Go\n"},
+    {"file_record_only", "b.c", [] { write_file("b.c", "int x;\n"); }, [] {}, false, "b\tb.c\t\n"},
+    {"the_tags_file", "tags"},
+    {"a_link_to_the_tags_file", "t.prg", [] { std::filesystem::create_symlink("tags", "t.prg"); }},
+    {"a_pipe", "p.prg", [] { ASSERT_EQ(mkfifo("p.prg", 0600), 0); }},
+    {"a_directory", "d.prg", [] { std::filesystem::create_directory("d.prg"); }},
+    {"a_missing_file", "gone.prg"},
+    {"more_records_than_a_list_holds", "many.prg", [] { write_file("many.prg", many_records()); }},
+    {"pending_storage_not_allocated", "f.c",
+     [] {
+         write_file("f.c", "int f(void)\n{\n}\n");
+         renew_scan_state();
+         alloc_failure_hook = fail_every_pending_allocation;
+     },
+     [] { alloc_failure_hook = nullptr; }},
+    {"an_interrupt_recorded", "i.prg",
+     [] {
+         write_file("i.prg", "PROCEDURE Go\r\n");
+         interrupt_signal = SIGINT;
+     },
+     [] { interrupt_signal = 0; }},
+    {"the_scan_cancelled", "k.prg",
+     [] {
+         write_file("k.prg", "PROCEDURE Go\r\n");
+         scan_ahead_cancelled = true;
+     },
+     [] { scan_ahead_cancelled = false; }},
+};
+
+class HandsBack : public testing::TestWithParam<AheadCase> {};
+
+TEST_P(HandsBack, OnlyTheOrdinaryFilesAreScannedAhead)
+{
+    const AheadCase& c = GetParam();
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    if (!scan_buffers.line_buf) allocate_scan_buffers();
+    std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    ASSERT_TRUE(text_open(tags_out, "tags", OpenMode::create_update));
+    FileIdentity tags_identity;
+    ASSERT_TRUE(text_identity(tags_out, tags_identity));
+    c.prepare();
+
+    std::string records;
+    bool handed_back = false;
+    int64_t written = -1;
+    on_scan_worker = true;
+    record_sink = &records;
+    try {
+        written = scan_file_ahead(c.file, c.file, tags_identity);
+    } catch (const FileHandedBack&) {
+        handed_back = true;
+    }
+    record_sink = nullptr;
+    on_scan_worker = false;
+    c.restore();
+
+    EXPECT_EQ(handed_back, c.handed_back);
+    if (!c.handed_back) {
+        EXPECT_EQ(records, c.records);
+        EXPECT_EQ(written, 1);
+    }
+    // Nothing reaches the tags file from a worker.
+    EXPECT_EQ(tags_out.write_len, 0u);
+    EXPECT_TRUE(text_close(tags_out));
+    EXPECT_EQ(read_file("tags").value_or("missing"), "");
+    std::filesystem::current_path(saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScanAhead, HandsBack, testing::ValuesIn(ahead_cases),
+                         [](const testing::TestParamInfo<AheadCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
