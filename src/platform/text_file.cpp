@@ -225,10 +225,15 @@ bool take_text(TextFile& file, size_t room, Append append, size_t& taken)
     return false;
 }
 
-bool is_regular_file(int fd)
+// Keeps the identity of a regular file, found by the same look.
+bool is_regular_file(TextFile& file)
 {
     struct stat info;
-    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    file.identity.device = static_cast<uint64_t>(info.st_dev);
+    file.identity.inode = static_cast<uint64_t>(info.st_ino);
+    file.identity_known = true;
+    return true;
 }
 
 }  // namespace
@@ -248,7 +253,7 @@ bool text_open(TextFile& file, const char* name, OpenMode mode)
         return false;
     }
     file.fd = open(name, open_flags(mode) | O_CLOEXEC, 0666);
-    if (file.fd >= 0 && mode == OpenMode::read_regular && !is_regular_file(file.fd)) {
+    if (file.fd >= 0 && mode == OpenMode::read_regular && !is_regular_file(file)) {
         close(file.fd);
         file.fd = -1;
         errno = EINVAL;
@@ -268,6 +273,10 @@ bool text_open(TextFile& file, const char* name, OpenMode mode)
 
 bool text_identity(const TextFile& file, FileIdentity& id)
 {
+    if (file.identity_known) {
+        id = file.identity;
+        return true;
+    }
     struct stat info;
     if (file.fd < 0 || fstat(file.fd, &info) != 0) return false;
     id.device = static_cast<uint64_t>(info.st_dev);

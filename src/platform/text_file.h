@@ -40,6 +40,8 @@ struct TextFile {
     int write_error = 0;        // errno of a failed write, sticky
     bool writing = false;       // the stream was last used for writing
     bool truncate_on_write = false;  // cut the file at raw_offset before the first write
+    FileIdentity identity;          // known when opened for regular files only
+    bool identity_known = false;
     TextFile* next_open = nullptr;  // registry of open files, for the abort path
     TextFile* prev_open = nullptr;
 };

@@ -14,12 +14,13 @@
 #include "scan/scan_workers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <memory>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "driver/abort.h"
 #include "platform/dir_search.h"
@@ -50,20 +51,26 @@ struct FileJob {
     std::string records;     // as formatted by the worker
     int64_t tags_written = 0;
     bool scanned = false;    // scanned whole; otherwise handed back
-    bool done = false;       // the worker is through with it
+    std::atomic<bool> done{false};  // the worker is through with it
 };
 
-// Job n stands in jobs[n % jobs.size()]; taken_back <= handed_out <= listed.
+// Job n stands in jobs[n % job_count]; taken_back <= handed_out <= listed.
+// The main thread lists and takes back, the workers claim jobs; the lock
+// and the two conditions serve only to sleep when there is nothing to do.
+// Each side stores what it did before it looks whether the other sleeps,
+// so that no wake-up is lost.
 struct ScanAhead {
-    std::mutex lock;
+    std::unique_ptr<FileJob[]> jobs;
+    size_t job_count = 0;
+    size_t taken_back = 0;  // the main thread is through with every job before it
+    std::atomic<size_t> listed{0};      // every job before it is listed
+    std::atomic<size_t> handed_out{0};  // every job before it went to a worker
+    std::atomic<size_t> awaited{no_job};  // the job the main thread sleeps for
+    std::atomic<int> idle_workers{0};
+    std::atomic<bool> stopping{false};
+    std::mutex sleep_lock;
     std::condition_variable work_ready;
     std::condition_variable job_done;
-    std::vector<FileJob> jobs;
-    size_t taken_back = 0;  // the main thread is through with every job before it
-    size_t handed_out = 0;  // every job before it went to a worker
-    size_t listed = 0;      // every job before it is listed
-    size_t awaited = no_job;  // the job the main thread waits for
-    bool stopping = false;
     FileIdentity tags_identity;
     WorkerThread workers[max_scan_workers];
     int started = 0;
@@ -78,7 +85,7 @@ ScanAhead* running = nullptr;
 
 FileJob& job_at(ScanAhead& ahead, size_t n)
 {
-    return ahead.jobs[n % ahead.jobs.size()];
+    return ahead.jobs[n % ahead.job_count];
 }
 
 void scan_job(ScanAhead& ahead, FileJob& job)
@@ -97,6 +104,33 @@ void scan_job(ScanAhead& ahead, FileJob& job)
     record_sink = nullptr;
 }
 
+// Takes the next job listed; false when every listed job is taken.
+bool claim_job(ScanAhead& ahead, size_t& n)
+{
+    n = ahead.handed_out.load();
+    while (n < ahead.listed.load())
+        if (ahead.handed_out.compare_exchange_weak(n, n + 1)) return true;
+    return false;
+}
+
+void finish_job(ScanAhead& ahead, size_t n)
+{
+    job_at(ahead, n).done.store(true);
+    if (ahead.awaited.load() == n) {
+        std::lock_guard<std::mutex> hold(ahead.sleep_lock);
+        ahead.job_done.notify_one();
+    }
+}
+
+// Sleeps until a job is listed that no worker took yet, or the stop.
+void wait_for_work(ScanAhead& ahead)
+{
+    std::unique_lock<std::mutex> hold(ahead.sleep_lock);
+    ahead.idle_workers.fetch_add(1);
+    while (!ahead.stopping.load() && ahead.handed_out.load() >= ahead.listed.load()) ahead.work_ready.wait(hold);
+    ahead.idle_workers.fetch_sub(1);
+}
+
 void work(void* argument)
 {
     ScanAhead& ahead = *static_cast<ScanAhead*>(argument);
@@ -107,31 +141,27 @@ void work(void* argument)
     } catch (const FileHandedBack&) {
         ready = false;  // every file goes back
     }
-    std::unique_lock<std::mutex> hold(ahead.lock);
-    for (;;) {
-        ahead.work_ready.wait(hold, [&] { return ahead.stopping || ahead.handed_out < ahead.listed; });
-        if (ahead.stopping) break;
-        size_t n = ahead.handed_out++;
-        FileJob& job = job_at(ahead, n);
-        hold.unlock();
-        if (ready) scan_job(ahead, job);
-        hold.lock();
-        job.done = true;
-        if (n == ahead.awaited) ahead.job_done.notify_one();
+    while (!ahead.stopping.load()) {
+        size_t n;
+        if (!claim_job(ahead, n)) {
+            wait_for_work(ahead);
+            continue;
+        }
+        if (ready) scan_job(ahead, job_at(ahead, n));
+        finish_job(ahead, n);
     }
-    hold.unlock();
     free_scan_thread_state();
     on_scan_worker = false;
 }
 
 void stop(ScanAhead& ahead)
 {
-    {
-        std::lock_guard<std::mutex> hold(ahead.lock);
-        ahead.stopping = true;
-    }
+    ahead.stopping.store(true);
     scan_ahead_cancelled = true;
-    ahead.work_ready.notify_all();
+    {
+        std::lock_guard<std::mutex> hold(ahead.sleep_lock);
+        ahead.work_ready.notify_all();
+    }
     for (int i = 0; i < ahead.started; ++i) ahead.workers[i].join();
     ahead.started = 0;
     scan_ahead_cancelled = false;
@@ -149,11 +179,9 @@ bool start(ScanAhead& ahead)
 {
     if (!text_identity(tags_out, ahead.tags_identity)) return false;
     int count = std::min(scan_worker_count, max_scan_workers);
-    try {
-        ahead.jobs.resize(static_cast<size_t>(count) * jobs_per_worker);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    ahead.job_count = static_cast<size_t>(count) * jobs_per_worker;
+    ahead.jobs.reset(new (std::nothrow) FileJob[ahead.job_count]);
+    if (!ahead.jobs) return false;
     InterruptsKeptFromNewThreads kept;
     // As many as the system gives.
     while (ahead.started < count && ahead.workers[ahead.started].start(work, &ahead)) ahead.started += 1;
@@ -166,36 +194,35 @@ bool start(ScanAhead& ahead)
 // stands on a match not listed yet.
 void list_matches(ScanAhead& ahead, DirSearch& search, bool& more)
 {
-    size_t listed = ahead.listed;
+    size_t first = ahead.listed.load();
+    size_t listed = first;
     // No worker looks at a job before it is listed.
-    while (more && listed - ahead.taken_back < ahead.jobs.size()) {
+    while (more && listed - ahead.taken_back < ahead.job_count) {
         FileJob& job = job_at(ahead, listed);
         job.path = search.path;
         job.bare_offset = static_cast<size_t>(search.bare_name - search.path.c_str());
         job.scanned = false;
-        job.done = false;
+        job.done.store(false, std::memory_order_relaxed);
         ++listed;
         more = dir_search_next(search);
     }
-    size_t added = listed - ahead.listed;
-    if (added == 0) return;
-    {
-        std::lock_guard<std::mutex> hold(ahead.lock);
-        ahead.listed = listed;
-    }
+    if (listed == first) return;
+    ahead.listed.store(listed);
+    if (ahead.idle_workers.load() == 0) return;
+    std::lock_guard<std::mutex> hold(ahead.sleep_lock);
     // A wake-up for each new job, not a stampede of every worker.
-    if (added == 1) ahead.work_ready.notify_one();
+    if (listed - first == 1) ahead.work_ready.notify_one();
     else ahead.work_ready.notify_all();
 }
 
 FileJob& wait_for_job(ScanAhead& ahead, size_t n)
 {
     FileJob& job = job_at(ahead, n);
-    {
-        std::unique_lock<std::mutex> hold(ahead.lock);
-        ahead.awaited = n;
-        while (!job.done && !interrupt_signal) ahead.job_done.wait_for(hold, interrupt_poll);
-        ahead.awaited = no_job;
+    if (!job.done.load()) {
+        ahead.awaited.store(n);
+        std::unique_lock<std::mutex> hold(ahead.sleep_lock);
+        while (!job.done.load() && !interrupt_signal) ahead.job_done.wait_for(hold, interrupt_poll);
+        ahead.awaited.store(no_job);
     }
     abort_if_interrupted();
     return job;
@@ -217,7 +244,7 @@ int64_t scan_matches_ahead(DirSearch& search)
     bool more = true;
     for (;;) {
         list_matches(ahead, search, more);
-        if (ahead.taken_back == ahead.listed) break;
+        if (ahead.taken_back == ahead.listed.load()) break;
         FileJob& job = wait_for_job(ahead, ahead.taken_back);
         if (!job.scanned) break;
         files_processed += 1;
@@ -229,7 +256,7 @@ int64_t scan_matches_ahead(DirSearch& search)
     }
     stop(ahead);
     // The file handed back, if any, and every one after it.
-    for (size_t n = ahead.taken_back; n < ahead.listed; ++n) {
+    for (size_t n = ahead.taken_back; n < ahead.listed.load(); ++n) {
         FileJob& job = job_at(ahead, n);
         tags_written += scan_file(job.path.c_str(), job.path.c_str() + job.bare_offset);
     }
