@@ -5,6 +5,9 @@
 // progress line and writes its records, so that the tags file, the console
 // output and every count are those of a scan one file at a time.
 //
+// While the file it is to take back next is still being scanned, the main
+// thread scans the next files no worker took yet itself.
+//
 // A worker that meets anything out of the ordinary hands its file back
 // untouched: a file that is no regular file or is the tags file itself
 // (which grows while the scan runs), a failed open or allocation, more
@@ -215,9 +218,22 @@ void list_matches(ScanAhead& ahead, DirSearch& search, bool& more)
     else ahead.work_ready.notify_all();
 }
 
+// The main thread scans a file ahead itself, like a worker.
+void scan_here(ScanAhead& ahead, size_t n)
+{
+    on_scan_worker = true;
+    scan_job(ahead, job_at(ahead, n));
+    on_scan_worker = false;
+    job_at(ahead, n).done.store(true);
+}
+
+// While the file it is to take back next is not done, the main thread
+// scans the next files no worker took; it sleeps only when there are none.
 FileJob& wait_for_job(ScanAhead& ahead, size_t n)
 {
     FileJob& job = job_at(ahead, n);
+    size_t next;
+    while (!job.done.load() && !interrupt_signal && claim_job(ahead, next)) scan_here(ahead, next);
     if (!job.done.load()) {
         ahead.awaited.store(n);
         std::unique_lock<std::mutex> hold(ahead.sleep_lock);
@@ -232,6 +248,8 @@ FileJob& wait_for_job(ScanAhead& ahead, size_t n)
 
 int default_scan_workers()
 {
+    // The main thread scans ahead too, but often waits; one worker per
+    // processor keeps every processor busy.
     int processors = available_processors();
     return processors < 2 ? 0 : std::min(processors, max_scan_workers);
 }
