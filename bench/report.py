@@ -42,10 +42,13 @@ def machine():
         model, os.cpu_count() or 0, memory / 2**30, platform.release())
 
 
-def medians(work, corpus):
+def results(work, corpus):
     with open(os.path.join(work, corpus + ".json")) as data:
-        results = json.load(data)["results"]
-    return {result["command"]: result["median"] for result in results}
+        return {result["command"]: result for result in json.load(data)["results"]}
+
+
+def medians(work, corpus):
+    return {command: result["median"] for command, result in results(work, corpus).items()}
 
 
 def peak_rss(work, corpus, name):
@@ -86,6 +89,26 @@ def time_table(work, corpora):
     return lines
 
 
+def thread_table(work, corpora):
+    """The tool with its worker threads, and held to one and two processors:
+    medians, their ratio to `wc -l`, and the processor time (user plus
+    system, means) each run takes."""
+    runs = [("bramblex", "all CPUs"), ("bramblex, 2 CPUs", "2 CPUs"), ("bramblex, 1 CPU", "1 CPU")]
+    lines = ["| corpus | processors | bramblex | bramblex / wc -l | CPU time | wc -l CPU time |",
+             "|---|---|---:|---:|---:|---:|"]
+    for corpus in corpora:
+        r = results(work, corpus)
+        wc = r["wc -l"]
+        for command, label in runs:
+            if command not in r:
+                continue
+            run = r[command]
+            lines.append("| %s | %s | %s | %.2f | %s | %s |" % (
+                corpus, label, milliseconds(run["median"]), run["median"] / wc["median"],
+                milliseconds(run["user"] + run["system"]), milliseconds(wc["user"] + wc["system"])))
+    return lines
+
+
 def memory_table(work, corpora):
     lines = ["| corpus | bramblex peak RSS | tags file | RSS - tags file | wc -l peak RSS "
              "| ctags peak RSS |",
@@ -111,9 +134,14 @@ def targets(work, corpus):
     peer_ratio = m["ctags"] / m["bramblex"]
     lines = ["Targets on the %s corpus:" % corpus, "",
              "- whole run at most 1.5 x `wc -l` (aim 1.2): %.2f x, %s" % (
-                 floor_ratio, verdict(floor_ratio <= 1.5)),
-             "- at least 8 x faster than Universal Ctags: %.1f x, %s" % (
-                 peer_ratio, verdict(peer_ratio >= 8))]
+                 floor_ratio, verdict(floor_ratio <= 1.5))]
+    for command in ("bramblex, 2 CPUs", "bramblex, 1 CPU"):
+        if command in m:
+            ratio = m[command] / m["wc -l"]
+            lines.append("  - held to %s: %.2f x, %s" % (
+                command.split(", ")[1], ratio, verdict(ratio <= 1.5)))
+    lines.append("- at least 8 x faster than Universal Ctags: %.1f x, %s" % (
+        peer_ratio, verdict(peer_ratio >= 8)))
     if rss is not None:
         lines.append("- peak RSS under 8 MiB plus the tags file (%s): %s, %s" % (
             mib(8 * MIB + tags), mib(rss), verdict(rss < 8 * MIB + tags)))
@@ -164,6 +192,8 @@ def main(argv):
     work, corpora = argv[1], argv[2:]
     out = ["Machine: " + machine(), ""]
     out += ["Medians of hyperfine runs, page cache warm:", ""] + time_table(work, corpora)
+    out += ["", "The tool with worker threads and held to fewer processors (taskset):", ""]
+    out += thread_table(work, corpora)
     out += ["", "Peak resident memory of one run (/usr/bin/time -v):", ""]
     out += memory_table(work, corpora)
     runs = micro_runs(work)
