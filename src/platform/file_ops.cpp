@@ -42,3 +42,12 @@ void keep_standard_streams_apart()
         }
     }
 }
+
+bool descriptor_file_identity(int fd, FileIdentity& identity)
+{
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    identity.device = static_cast<uint64_t>(info.st_dev);
+    identity.inode = static_cast<uint64_t>(info.st_ino);
+    return true;
+}

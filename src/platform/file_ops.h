@@ -1,5 +1,8 @@
-// File-system services by name: existence, removal, renaming, error texts.
+// File-system services by name: existence, removal, renaming, error texts;
+// and what a descriptor is open on.
 #pragma once
+
+#include "platform/file_identity.h"
 
 // True when a file of that name exists (an empty one included).
 bool file_exists(const char* name);
@@ -17,3 +20,7 @@ const char* error_text(int error);
 // is closed, so that no file opened later takes its descriptor (console
 // text would then land in that file).
 void keep_standard_streams_apart();
+
+// The identity of the regular file a descriptor is open on; false when it
+// is closed or open on anything else (a terminal, a pipe, a device).
+bool descriptor_file_identity(int fd, FileIdentity& identity);

@@ -18,17 +18,15 @@ TextFile* open_files = nullptr;
 std::mutex open_files_lock;
 
 // Buffers of closed streams, kept by each thread for its next open, so that
-// scanning many files allocates nothing per file.
+// scanning many files allocates nothing per file.  Plain data, so that a
+// thread needs no destructor registered (which may fail for want of memory
+// and end the process); text_free_spare_buffers lets them go.
 struct SpareBuffers {
     char* buffer[4];
-    int count = 0;
-    ~SpareBuffers()
-    {
-        while (count > 0) free(buffer[--count]);
-    }
+    int count;
 };
 
-thread_local SpareBuffers spare;
+constinit thread_local SpareBuffers spare{};
 
 char* take_buffer()
 {
@@ -396,6 +394,11 @@ bool text_close(TextFile& file)
     file = TextFile{};
     errno = saved;
     return ok;
+}
+
+void text_free_spare_buffers()
+{
+    while (spare.count > 0) free(spare.buffer[--spare.count]);
 }
 
 void text_close_all()

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_identity.h"
+
 enum class OpenMode {
     read,         // existing file, reading only
     update,       // existing file, reading and writing, not truncated
@@ -15,12 +17,6 @@ enum class OpenMode {
                     // (a pipe, a device, a directory) is refused without waiting
 };
 
-// What tells one file from another, however it is named.
-struct FileIdentity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
 
 struct TextFile {
     int fd = -1;
@@ -97,6 +93,9 @@ bool text_close(TextFile& file);
 // Closes every open stream, writing out buffered output first; failures are
 // ignored.  Used on the abort path.
 void text_close_all();
+
+// Frees the read and write buffers this thread keeps for its next opens.
+void text_free_spare_buffers();
 
 // RAII owner that closes the stream when it goes out of scope.
 struct TextFileCloser {

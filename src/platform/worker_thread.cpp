@@ -1,7 +1,13 @@
 // Worker threads over POSIX threads.
 #include "platform/worker_thread.h"
 
+#include <cstddef>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -18,17 +24,61 @@ void* thread_main(void* request)
     return nullptr;
 }
 
+// Worker threads need little stack.  Each gets one mapped for it and
+// unmapped after the join: a default stack of several megabytes, which the
+// C library keeps cached after a join, would take address space that a
+// process under a memory limit needs later, for the sort.
+// The thread's static thread-local storage lives at the top of it too;
+// the sanitizers' is large.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t worker_stack_size = 4 * 1024 * 1024;
+#else
+constexpr size_t worker_stack_size = 256 * 1024;
+#endif
+
+size_t page_size()
+{
+    long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<size_t>(size) : 4096;
+}
+
+// The workers allocate little and seldom.  With an allocation arena each,
+// every one would hold address space of its own to the end of the run.
+void keep_one_allocation_arena()
+{
+#ifdef M_ARENA_MAX
+    static bool done = false;
+    if (!done) mallopt(M_ARENA_MAX, 1);
+    done = true;
+#endif
+}
+
 }  // namespace
 
 bool WorkerThread::start(void (*run)(void* argument), void* argument)
 {
     if (running) return false;
+    keep_one_allocation_arena();
+    // The lowest page stays unmapped in effect: an overflow faults.
+    size_t guard = page_size();
+    size_t mapped = worker_stack_size + guard;
+    void* block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (block == MAP_FAILED) return false;
+    bool started = false;
     auto* request = new (std::nothrow) StartRequest{run, argument};
-    if (!request) return false;
-    if (pthread_create(&handle, nullptr, thread_main, request) != 0) {
+    pthread_attr_t attributes;
+    if (request && mprotect(block, guard, PROT_NONE) == 0 && pthread_attr_init(&attributes) == 0) {
+        if (pthread_attr_setstack(&attributes, static_cast<char*>(block) + guard, worker_stack_size) == 0)
+            started = pthread_create(&handle, &attributes, thread_main, request) == 0;
+        pthread_attr_destroy(&attributes);
+    }
+    if (!started) {
         delete request;
+        munmap(block, mapped);
         return false;
     }
+    stack = block;
+    stack_mapped = mapped;
     running = true;
     return true;
 }
@@ -37,5 +87,7 @@ void WorkerThread::join()
 {
     if (!running) return;
     pthread_join(handle, nullptr);
+    munmap(stack, stack_mapped);
+    stack = nullptr;
     running = false;
 }

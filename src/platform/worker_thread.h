@@ -1,6 +1,7 @@
 // A thread of the process that runs one function, joined by its owner.
 #pragma once
 
+#include <cstddef>
 #include <pthread.h>
 
 class WorkerThread {
@@ -18,4 +19,6 @@ public:
 private:
     pthread_t handle{};
     bool running = false;
+    void* stack = nullptr;  // mapped for the thread, unmapped after the join
+    size_t stack_mapped = 0;
 };

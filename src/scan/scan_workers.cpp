@@ -27,6 +27,7 @@
 
 #include "driver/abort.h"
 #include "platform/dir_search.h"
+#include "platform/file_ops.h"
 #include "platform/interrupt.h"
 #include "platform/processors.h"
 #include "platform/text_file.h"
@@ -74,7 +75,7 @@ struct ScanAhead {
     std::mutex sleep_lock;
     std::condition_variable work_ready;
     std::condition_variable job_done;
-    FileIdentity tags_identity;
+    FilesWritten written;
     WorkerThread workers[max_scan_workers];
     int started = 0;
 
@@ -97,11 +98,11 @@ void scan_job(ScanAhead& ahead, FileJob& job)
     record_sink = &job.records;
     try {
         const char* path = job.path.c_str();
-        job.tags_written = scan_file_ahead(path, path + job.bare_offset, ahead.tags_identity);
+        job.tags_written = scan_file_ahead(path, path + job.bare_offset, ahead.written);
         job.scanned = true;
-    } catch (const FileHandedBack&) {
-        job.scanned = false;
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        // FileHandedBack, a failed allocation, or anything else: the main
+        // thread scans the file itself.
         job.scanned = false;
     }
     record_sink = nullptr;
@@ -177,10 +178,25 @@ ScanAhead::~ScanAhead()
     stop(*this);
 }
 
+}  // namespace
+
+bool find_files_written(FilesWritten& written)
+{
+    if (!text_identity(tags_out, written.file[written.count])) return false;
+    written.count += 1;
+    for (int fd : {1, 2}) {
+        FileIdentity identity;
+        if (descriptor_file_identity(fd, identity) && !written.holds(identity)) written.file[written.count++] = identity;
+    }
+    return true;
+}
+
+namespace {
+
 // False when no worker could be started, or the tags file not told apart.
 bool start(ScanAhead& ahead)
 {
-    if (!text_identity(tags_out, ahead.tags_identity)) return false;
+    if (!find_files_written(ahead.written)) return false;
     int count = std::min(scan_worker_count, max_scan_workers);
     ahead.job_count = static_cast<size_t>(count) * jobs_per_worker;
     ahead.jobs.reset(new (std::nothrow) FileJob[ahead.job_count]);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct DirSearch;
+struct FilesWritten;
 
 // How many threads scan ahead; 0 scans every file on the main thread.
 extern int scan_worker_count;
@@ -19,6 +20,10 @@ int default_scan_workers();
 // scan_matches: the tags file, the console output and the counts are those
 // of a scan one file at a time.
 int64_t scan_matches_ahead(DirSearch& search);
+
+// Adds the tags file, and standard output and error when they are regular
+// files, to written; false when the tags file cannot be told apart.
+bool find_files_written(FilesWritten& written);
 
 // Stops and joins the threads scanning ahead, if any run; for the abort
 // path, before the open files are closed.

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 #include "driver/abort.h"
 #include "driver/console.h"
@@ -22,7 +21,7 @@ constexpr const char* progress_format = "Processing file %-60s\r";
 
 // Each thread that scans has one CDetectorState, reset for every file; its
 // pending storage is reused.
-thread_local CDetectorState detector_state;
+constinit thread_local CDetectorState detector_state;
 
 // Takes the lines of the read buffer that no rule can act on, so that the
 // full rules read only the next line that may matter.
@@ -82,13 +81,20 @@ int64_t scan_file(const char* file_name, const char* bare_name)
     return scan_lines(file_name, bare_name, source);
 }
 
-int64_t scan_file_ahead(const char* file_name, const char* bare_name, const FileIdentity& tags_identity)
+bool FilesWritten::holds(const FileIdentity& identity) const
+{
+    for (int i = 0; i < count; ++i)
+        if (file[i] == identity) return true;
+    return false;
+}
+
+int64_t scan_file_ahead(const char* file_name, const char* bare_name, const FilesWritten& written)
 {
     TextFile source;
     if (!text_open(source, file_name, OpenMode::read_regular)) throw FileHandedBack{};
     TextFileCloser closer{source};
     FileIdentity identity;
-    if (!text_identity(source, identity) || identity == tags_identity) throw FileHandedBack{};
+    if (!text_identity(source, identity) || written.holds(identity)) throw FileHandedBack{};
     return scan_lines(file_name, bare_name, source);
 }
 
@@ -96,6 +102,7 @@ void free_scan_thread_state()
 {
     free_scan_buffers();
     c_detector_free(detector_state);
+    text_free_spare_buffers();
 }
 
 int64_t scan_matches(DirSearch& search)
@@ -109,10 +116,8 @@ int64_t scan_matches(DirSearch& search)
 
 void emit_file_tag(const char* file_name, const char* bare_name)
 {
-    // The tag's storage is kept from file to file.
-    thread_local std::string tag;
-    tag.assign(bare_name, strcspn(bare_name, "."));
-    emit_record(file_record_format, tag.c_str(), file_name);
+    int base_length = static_cast<int>(strcspn(bare_name, "."));
+    emit_record(file_record_format, base_length, bare_name, file_name);
 }
 
 int64_t scan_spec(const char* spec)

@@ -26,11 +26,20 @@ int64_t scan_file(const char* file_name, const char* bare_name);
 // thread.
 int64_t scan_matches(DirSearch& search);
 
+// The files the run itself writes while it scans: the tags file, and
+// standard output and error when they are files.  They grow as the run
+// goes, so only the main thread may read one, in its turn.
+struct FilesWritten {
+    FileIdentity file[3];
+    int count = 0;
+    bool holds(const FileIdentity& identity) const;
+};
+
 // On a scan worker: scans one source file, its records going to the
 // thread's record sink, and returns how many it wrote.  A file that is no
-// regular file, is the tags file, or cannot be opened is handed back
+// regular file, is one the run writes, or cannot be opened is handed back
 // (FileHandedBack) untouched.
-int64_t scan_file_ahead(const char* file_name, const char* bare_name, const FileIdentity& tags_identity);
+int64_t scan_file_ahead(const char* file_name, const char* bare_name, const FilesWritten& written);
 
 // Frees what a thread allocated for scanning.
 void free_scan_thread_state();

@@ -16,8 +16,8 @@ constexpr const char* keyword_record_format = "%s\t%s\t%s%s[ \\t]@%s\n";
 constexpr const char* assembler_record_format = "%s\t%s\t%s[ \\t]@%s\n";
 // C/C++: tag, file, pattern made from the defining line
 constexpr const char* c_record_format = "%s\t%s\t%s\n";
-// file: base name, file; the pattern is empty
-constexpr const char* file_record_format = "%s\t%s\t\n";
+// file: length of the base name, the name it begins, file; the pattern is empty
+constexpr const char* file_record_format = "%.*s\t%s\t\n";
 
 constexpr const char* static_marker = "(s)";
 

@@ -1,10 +1,12 @@
 // Hostile surroundings of a run: file names with blanks, non-ASCII bytes
 // and line-breaking bytes, a "tags" that is a symbolic link to a directory,
-// a "tags.$$$" that is a directory, 1,000 file specs on the command line and a
-// 100 KB BRAMBLEX value.
+// a "tags.$$$" that is a directory, 1,000 file specs on the command line, a
+// 100 KB BRAMBLEX value, and a tight address-space limit.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sched.h>
+#include <sys/resource.h>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -183,6 +185,61 @@ TEST(HostileArguments, HundredKilobyteVariableIsEchoedAndSplit)
     EXPECT_EQ(result.output, banner + "BRAMBLEX=" + value + "\n" + "C/C++ Parsing Disabled\n" + creating +
                                  progress("MAIN.C") + sorting + summary(1, 1));
     EXPECT_EQ(read_file(dir.file("tags")), stored({"P\tMAIN.C\tPROCEDURE[ \\t]@P"}));
+}
+
+// ---- An address-space limit ----
+
+// Under a limit on its address space, a run that scans on several threads
+// gets exactly as far as one held to one processor: the threads leave no
+// address space taken that the sort then lacks, and a failed allocation on
+// a thread never ends the process by itself.
+TEST(HostileLimits, AddressSpaceLimitBitesAsOnOneProcessor)
+{
+    cpu_set_t processors;
+    ASSERT_EQ(sched_getaffinity(0, sizeof processors, &processors), 0);
+    if (CPU_COUNT(&processors) < 2) GTEST_SKIP() << "one processor: no threads to compare";
+    TempDir dir;
+    // 10,000 records of about 900 bytes: the sort needs megabytes.
+    std::string parameters;
+    for (int p = 0; p < 80; ++p) parameters += numbered("int arg%02d, ", p);
+    for (int f = 0; f < 200; ++f) {
+        std::string text;
+        for (int i = 0; i < 50; ++i)
+            text += numbered("int function_%05d(", f * 50 + i) + parameters + "int last)\n{\n    return 0;\n}\n";
+        write_file(dir.file(numbered("g%03d.c", f)), text);
+    }
+    struct Outcome {
+        ProcessResult result;
+        std::optional<std::string> tags;
+    };
+    auto run_limited = [&](rlim_t mib, bool one_processor) {
+        std::filesystem::remove(dir.file("tags"));
+        ProcessSpec spec;
+        spec.program = tool_path();
+        spec.cwd = dir.path;
+        spec.env = clean_environment();
+        spec.input = InputKind::closed;
+        spec.limits = {{RLIMIT_AS, mib << 20}};
+        spec.one_processor = one_processor;
+        Outcome outcome{run_process(spec), read_file(dir.file("tags"))};
+        outcome.result.output = mask_elapsed(outcome.result.output);
+        return outcome;
+    };
+    // The least limit, in MiB, at which the run on one processor succeeds.
+    rlim_t least = 0;
+    for (rlim_t mib = 4; mib <= 256 && !least; ++mib)
+        if (run_limited(mib, true).result.exit_code == 0) least = mib;
+    // Under a sanitizer or valgrind the tool cannot start with such limits.
+    if (!least) GTEST_SKIP() << "the tool does not run under an address-space limit of 256 MiB here";
+    for (rlim_t mib : {least + 1, least + 2, least + 4, least + 8, least + 16, least + 32, least + 64}) {
+        Outcome one = run_limited(mib, true);
+        Outcome all = run_limited(mib, false);
+        EXPECT_EQ(one.result.exit_code, 0) << mib << " MiB";
+        EXPECT_EQ(all.result.exit_code, 0) << mib << " MiB";
+        EXPECT_EQ(all.result.term_signal, 0) << mib << " MiB";
+        EXPECT_EQ(all.result.output, one.result.output) << mib << " MiB";
+        EXPECT_EQ(all.tags, one.tags) << mib << " MiB";
+    }
 }
 
 }  // namespace

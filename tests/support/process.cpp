@@ -16,6 +16,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sched.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -89,6 +90,15 @@ void collect(const ProcessSpec& spec, int pid, int out_fd, int key_fd, ProcessRe
     for (const ResourceLimit& limit : spec.limits) {
         rlimit value{limit.value, limit.value};
         if (setrlimit(limit.resource, &value) != 0) _exit(125);
+    }
+    if (spec.one_processor) {
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) != 0) _exit(124);
+        int first = 0;
+        while (first < CPU_SETSIZE && !CPU_ISSET(first, &set)) ++first;
+        CPU_ZERO(&set);
+        CPU_SET(first, &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(124);
     }
     std::vector<std::string> argv_strings{spec.program};
     argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());

@@ -28,6 +28,7 @@ struct ProcessSpec {
     std::string input_bytes;             // for pipe; for pty typed when prompted
     std::string type_after;              // pty: type input_bytes once output holds this
     std::vector<ResourceLimit> limits;
+    bool one_processor = false;          // the child may run on one processor only
     bool ignore_sigxfsz = false;
     // Called with the output so far; may send signals to pid.  Returning
     // true stops further calls.

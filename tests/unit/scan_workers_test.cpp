@@ -6,7 +6,9 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -108,6 +110,7 @@ struct AheadCase {
     std::function<void()> restore = [] {};
     bool handed_back = true;
     std::string records{};                            // when scanned
+    const char* also_written = nullptr;               // a file the run writes besides "tags"
 };
 
 void PrintTo(const AheadCase& c, std::ostream* out)
@@ -134,6 +137,8 @@ const AheadCase ahead_cases[] = {
     {"file_record_only", "b.c", [] { write_file("b.c", "int x;\n"); }, [] {}, false, "b\tb.c\t\n"},
     {"the_tags_file", "tags"},
     {"a_link_to_the_tags_file", "t.prg", [] { std::filesystem::create_symlink("tags", "t.prg"); }},
+    {"a_file_the_console_output_goes_to", "out.prg", [] { write_file("out.prg", "PROCEDURE Go\r\n"); }, [] {},
+     true, "", "out.prg"},
     {"a_pipe", "p.prg", [] { ASSERT_EQ(mkfifo("p.prg", 0600), 0); }},
     {"a_directory", "d.prg", [] { std::filesystem::create_directory("d.prg"); }},
     {"a_missing_file", "gone.prg"},
@@ -170,17 +175,23 @@ TEST_P(HandsBack, OnlyTheOrdinaryFilesAreScannedAhead)
     std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(dir.path);
     ASSERT_TRUE(text_open(tags_out, "tags", OpenMode::create_update));
-    FileIdentity tags_identity;
-    ASSERT_TRUE(text_identity(tags_out, tags_identity));
+    FilesWritten written;
+    ASSERT_TRUE(text_identity(tags_out, written.file[written.count++]));
     c.prepare();
+    if (c.also_written) {
+        TextFile other;
+        ASSERT_TRUE(text_open(other, c.also_written, OpenMode::read));
+        ASSERT_TRUE(text_identity(other, written.file[written.count++]));
+        text_close(other);
+    }
 
     std::string records;
     bool handed_back = false;
-    int64_t written = -1;
+    int64_t written_count = -1;
     on_scan_worker = true;
     record_sink = &records;
     try {
-        written = scan_file_ahead(c.file, c.file, tags_identity);
+        written_count = scan_file_ahead(c.file, c.file, written);
     } catch (const FileHandedBack&) {
         handed_back = true;
     }
@@ -191,7 +202,7 @@ TEST_P(HandsBack, OnlyTheOrdinaryFilesAreScannedAhead)
     EXPECT_EQ(handed_back, c.handed_back);
     if (!c.handed_back) {
         EXPECT_EQ(records, c.records);
-        EXPECT_EQ(written, 1);
+        EXPECT_EQ(written_count, 1);
     }
     // Nothing reaches the tags file from a worker.
     EXPECT_EQ(tags_out.write_len, 0u);
@@ -202,5 +213,46 @@ TEST_P(HandsBack, OnlyTheOrdinaryFilesAreScannedAhead)
 
 INSTANTIATE_TEST_SUITE_P(ScanAhead, HandsBack, testing::ValuesIn(ahead_cases),
                          [](const testing::TestParamInfo<AheadCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Standard output or error redirected into the project grows while the run
+// goes, like the tags file; a terminal or a pipe is no file at all.
+TEST(ScanAhead, FilesWrittenAreTheTagsFileAndRedirectedOutput)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    ASSERT_TRUE(text_open(tags_out, dir.file("tags").c_str(), OpenMode::create_update));
+    write_file(dir.file("out.c"), "");
+    fflush(stdout);
+    int saved_stdout = dup(1);
+    int saved_stderr = dup(2);
+    ASSERT_GE(saved_stdout, 0);
+    int out = open(dir.file("out.c").c_str(), O_WRONLY | O_APPEND);
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    ASSERT_GE(out, 0);
+    dup2(out, 1);
+    dup2(pipe_ends[1], 2);
+    FilesWritten written;
+    bool found = find_files_written(written);
+    dup2(saved_stdout, 1);
+    dup2(saved_stderr, 2);
+    for (int fd : {out, saved_stdout, saved_stderr, pipe_ends[0], pipe_ends[1]}) close(fd);
+
+    ASSERT_TRUE(found);
+    ASSERT_EQ(written.count, 2);
+    FileIdentity tags_identity, out_identity;
+    ASSERT_TRUE(text_identity(tags_out, tags_identity));
+    TextFile out_file;
+    ASSERT_TRUE(text_open(out_file, dir.file("out.c").c_str(), OpenMode::read));
+    ASSERT_TRUE(text_identity(out_file, out_identity));
+    text_close(out_file);
+    EXPECT_TRUE(written.holds(tags_identity));
+    EXPECT_TRUE(written.holds(out_identity));
+    EXPECT_TRUE(text_close(tags_out));
+}
 
 }  // namespace
