@@ -26,7 +26,12 @@ void abort_if_interrupted();
 // turn, meeting the same failure there, if any.
 extern constinit thread_local bool on_scan_worker;
 extern std::atomic<bool> scan_ahead_cancelled;
-struct FileHandedBack {};
+struct FileHandedBack {
+    // Only this file is one a worker may not scan (the tags file, one the
+    // console output goes to, one of too many records): after the main
+    // thread has scanned it, the workers may go on with the next files.
+    bool only_this_file = false;
+};
 
 // A named point of the run, which is also a safe point.  The hook is null in
 // the tool; the fault-injection build of the tests raises signals there.

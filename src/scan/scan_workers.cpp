@@ -55,6 +55,7 @@ struct FileJob {
     std::string records;     // as formatted by the worker
     int64_t tags_written = 0;
     bool scanned = false;    // scanned whole; otherwise handed back
+    bool only_this_file = false;  // handed back for a reason of its own
     std::atomic<bool> done{false};  // the worker is through with it
 };
 
@@ -100,6 +101,9 @@ void scan_job(ScanAhead& ahead, FileJob& job)
         const char* path = job.path.c_str();
         job.tags_written = scan_file_ahead(path, path + job.bare_offset, ahead.written);
         job.scanned = true;
+    } catch (const FileHandedBack& handed_back) {
+        job.scanned = false;
+        job.only_this_file = handed_back.only_this_file;
     } catch (...) {
         // FileHandedBack, a failed allocation, or anything else: the main
         // thread scans the file itself.
@@ -193,6 +197,18 @@ bool find_files_written(FilesWritten& written)
 
 namespace {
 
+// Starts as many of count workers as the system gives; false when none.
+bool start_workers(ScanAhead& ahead, int count)
+{
+    ahead.stopping.store(false);
+    scan_ahead_cancelled = false;
+    InterruptsKeptFromNewThreads kept;
+    while (ahead.started < count && ahead.workers[ahead.started].start(work, &ahead)) ahead.started += 1;
+    if (ahead.started == 0) return false;
+    running = &ahead;
+    return true;
+}
+
 // False when no worker could be started, or the tags file not told apart.
 bool start(ScanAhead& ahead)
 {
@@ -201,12 +217,7 @@ bool start(ScanAhead& ahead)
     ahead.job_count = static_cast<size_t>(count) * jobs_per_worker;
     ahead.jobs.reset(new (std::nothrow) FileJob[ahead.job_count]);
     if (!ahead.jobs) return false;
-    InterruptsKeptFromNewThreads kept;
-    // As many as the system gives.
-    while (ahead.started < count && ahead.workers[ahead.started].start(work, &ahead)) ahead.started += 1;
-    if (ahead.started == 0) return false;
-    running = &ahead;
-    return true;
+    return start_workers(ahead, count);
 }
 
 // Lists matches while the ring has room; more is true while the search
@@ -221,6 +232,7 @@ void list_matches(ScanAhead& ahead, DirSearch& search, bool& more)
         job.path = search.path;
         job.bare_offset = static_cast<size_t>(search.bare_name - search.path.c_str());
         job.scanned = false;
+        job.only_this_file = false;
         job.done.store(false, std::memory_order_relaxed);
         ++listed;
         more = dir_search_next(search);
@@ -270,6 +282,36 @@ int default_scan_workers()
     return processors < 2 ? 0 : std::min(processors, max_scan_workers);
 }
 
+namespace {
+
+// Counts a file scanned ahead, prints its progress line and writes its
+// records, as scan_file would have.
+int64_t take_back(FileJob& job)
+{
+    files_processed += 1;
+    files_scanned_ahead += 1;
+    report_progress(job.path.c_str());
+    emit_records(job.records);
+    return job.tags_written;
+}
+
+// With the workers stopped, the main thread deals with every file taken by
+// a worker and not taken back yet, in order: the files scanned whole are
+// taken back, the others (the one handed back first, those whose scan was
+// cut short by the stop) scanned here.
+int64_t finish_taken_files(ScanAhead& ahead)
+{
+    int64_t tags_written = 0;
+    for (size_t end = ahead.handed_out.load(); ahead.taken_back < end; ahead.taken_back += 1) {
+        FileJob& job = job_at(ahead, ahead.taken_back);
+        if (job.scanned) tags_written += take_back(job);
+        else tags_written += scan_file(job.path.c_str(), job.path.c_str() + job.bare_offset);
+    }
+    return tags_written;
+}
+
+}  // namespace
+
 int64_t scan_matches_ahead(DirSearch& search)
 {
     ScanAhead ahead;
@@ -280,18 +322,22 @@ int64_t scan_matches_ahead(DirSearch& search)
         list_matches(ahead, search, more);
         if (ahead.taken_back == ahead.listed.load()) break;
         FileJob& job = wait_for_job(ahead, ahead.taken_back);
-        if (!job.scanned) break;
-        files_processed += 1;
-        files_scanned_ahead += 1;
-        report_progress(job.path.c_str());
-        emit_records(job.records);
-        tags_written += job.tags_written;
-        ahead.taken_back += 1;
+        if (job.scanned) {
+            tags_written += take_back(job);
+            ahead.taken_back += 1;
+            continue;
+        }
+        // Handed back: from here on the main thread scans, in order.
+        bool go_on = job.only_this_file;
+        int workers = ahead.started;
+        stop(ahead);
+        tags_written += finish_taken_files(ahead);
+        if (!go_on || !start_workers(ahead, workers)) break;
     }
     stop(ahead);
-    // The file handed back, if any, and every one after it.
-    for (size_t n = ahead.taken_back; n < ahead.listed.load(); ++n) {
-        FileJob& job = job_at(ahead, n);
+    // The files listed and not taken by a worker, and every one after them.
+    for (; ahead.taken_back < ahead.listed.load(); ahead.taken_back += 1) {
+        FileJob& job = job_at(ahead, ahead.taken_back);
         tags_written += scan_file(job.path.c_str(), job.path.c_str() + job.bare_offset);
     }
     if (more) tags_written += scan_matches(search);

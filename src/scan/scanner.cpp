@@ -94,7 +94,8 @@ int64_t scan_file_ahead(const char* file_name, const char* bare_name, const File
     if (!text_open(source, file_name, OpenMode::read_regular)) throw FileHandedBack{};
     TextFileCloser closer{source};
     FileIdentity identity;
-    if (!text_identity(source, identity) || written.holds(identity)) throw FileHandedBack{};
+    if (!text_identity(source, identity)) throw FileHandedBack{};
+    if (written.holds(identity)) throw FileHandedBack{true};
     return scan_lines(file_name, bare_name, source);
 }
 

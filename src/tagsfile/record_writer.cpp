@@ -19,7 +19,7 @@ bool line_end_owed = false;
 void write_or_abort(const char* text, size_t len)
 {
     if (record_sink) {
-        if (record_sink->size() + len > record_sink_limit) throw FileHandedBack{};
+        if (record_sink->size() + len > record_sink_limit) throw FileHandedBack{true};
         record_sink->append(text, len);
         return;
     }

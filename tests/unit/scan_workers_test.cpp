@@ -101,16 +101,42 @@ TEST(ScanAhead, TheTagsFileMatchedBySpecIsReadInItsTurn)
     EXPECT_GT(ahead, 0);
 }
 
+// A file that only a scan one file at a time may read (here: one of too
+// many records) stops the workers only for itself; they go on after it.
+TEST(ScanAhead, GoesOnAfterAFileOnlyTheMainThreadMayScan)
+{
+    std::mt19937 random(11);
+    std::vector<SourceFile> files;
+    for (int i = 0; i < 100; ++i) files.push_back({"s" + std::to_string(i) + ".prg", random_source(random, 20)});
+    for (int i = 0; i < 5; ++i) files.push_back({"many" + std::to_string(i) + ".prg", many_records()});
+    int64_t ahead = 0;
+    ScanResult one_at_a_time = scan_with_workers(0, files, {"*.prg"}, ahead);
+    ScanResult with_worker = scan_with_workers(1, files, {"*.prg"}, ahead);
+    EXPECT_EQ(with_worker.tags, one_at_a_time.tags);
+    EXPECT_EQ(with_worker.records, one_at_a_time.records);
+    EXPECT_EQ(with_worker.files_opened, 105);
+    // Scanned here: the five, and at most the one file the worker was in
+    // the middle of at each stop.
+    EXPECT_GE(ahead, 105 - 5 - 5);
+    EXPECT_LE(ahead, 100);
+}
+
 // ---- What a worker hands back ----
+
+enum class Outcome {
+    scanned,
+    handed_back,     // the workers stop
+    only_this_file,  // handed back; the workers may go on after it
+};
 
 struct AheadCase {
     const char* name;
     const char* file;                                // scanned ahead
     std::function<void()> prepare = [] {};           // in the scan's directory
     std::function<void()> restore = [] {};
-    bool handed_back = true;
-    std::string records{};                            // when scanned
-    const char* also_written = nullptr;               // a file the run writes besides "tags"
+    Outcome outcome = Outcome::handed_back;
+    std::string records{};                           // when scanned
+    const char* also_written = nullptr;              // a file the run writes besides "tags"
 };
 
 void PrintTo(const AheadCase& c, std::ostream* out)
@@ -132,36 +158,58 @@ void renew_scan_state()
 }
 
 const AheadCase ahead_cases[] = {
-    {"plain_source", "a.prg", [] { write_file("a.prg", "PROCEDURE Go\r\n  RETURN\r\n"); }, [] {}, false,
-     "Go\ta.prg\tPROCEDURE[ \\t]@Go\n"},
-    {"file_record_only", "b.c", [] { write_file("b.c", "int x;\n"); }, [] {}, false, "b\tb.c\t\n"},
-    {"the_tags_file", "tags"},
-    {"a_link_to_the_tags_file", "t.prg", [] { std::filesystem::create_symlink("tags", "t.prg"); }},
-    {"a_file_the_console_output_goes_to", "out.prg", [] { write_file("out.prg", "PROCEDURE Go\r\n"); }, [] {},
-     true, "", "out.prg"},
-    {"a_pipe", "p.prg", [] { ASSERT_EQ(mkfifo("p.prg", 0600), 0); }},
-    {"a_directory", "d.prg", [] { std::filesystem::create_directory("d.prg"); }},
-    {"a_missing_file", "gone.prg"},
-    {"more_records_than_a_list_holds", "many.prg", [] { write_file("many.prg", many_records()); }},
-    {"pending_storage_not_allocated", "f.c",
-     [] {
-         write_file("f.c", "int f(void)\n{\n}\n");
-         renew_scan_state();
-         alloc_failure_hook = fail_every_pending_allocation;
-     },
-     [] { alloc_failure_hook = nullptr; }},
-    {"an_interrupt_recorded", "i.prg",
-     [] {
-         write_file("i.prg", "PROCEDURE Go\r\n");
-         interrupt_signal = SIGINT;
-     },
-     [] { interrupt_signal = 0; }},
-    {"the_scan_cancelled", "k.prg",
-     [] {
-         write_file("k.prg", "PROCEDURE Go\r\n");
-         scan_ahead_cancelled = true;
-     },
-     [] { scan_ahead_cancelled = false; }},
+    {.name = "plain_source",
+     .file = "a.prg",
+     .prepare = [] { write_file("a.prg", "PROCEDURE Go\r\n  RETURN\r\n"); },
+     .outcome = Outcome::scanned,
+     .records = "Go\ta.prg\tPROCEDURE[ \\t]@Go\n"},
+    {.name = "file_record_only",
+     .file = "b.c",
+     .prepare = [] { write_file("b.c", "int x;\n"); },
+     .outcome = Outcome::scanned,
+     .records = "b\tb.c\t\n"},
+    {.name = "the_tags_file", .file = "tags", .outcome = Outcome::only_this_file},
+    {.name = "a_link_to_the_tags_file",
+     .file = "t.prg",
+     .prepare = [] { std::filesystem::create_symlink("tags", "t.prg"); },
+     .outcome = Outcome::only_this_file},
+    {.name = "a_file_the_console_output_goes_to",
+     .file = "out.prg",
+     .prepare = [] { write_file("out.prg", "PROCEDURE Go\r\n"); },
+     .outcome = Outcome::only_this_file,
+     .also_written = "out.prg"},
+    {.name = "more_records_than_a_list_holds",
+     .file = "many.prg",
+     .prepare = [] { write_file("many.prg", many_records()); },
+     .outcome = Outcome::only_this_file},
+    {.name = "a_pipe", .file = "p.prg", .prepare = [] { ASSERT_EQ(mkfifo("p.prg", 0600), 0); }},
+    {.name = "a_directory", .file = "d.prg", .prepare = [] { std::filesystem::create_directory("d.prg"); }},
+    {.name = "a_missing_file", .file = "gone.prg"},
+    {.name = "pending_storage_not_allocated",
+     .file = "f.c",
+     .prepare =
+         [] {
+             write_file("f.c", "int f(void)\n{\n}\n");
+             renew_scan_state();
+             alloc_failure_hook = fail_every_pending_allocation;
+         },
+     .restore = [] { alloc_failure_hook = nullptr; }},
+    {.name = "an_interrupt_recorded",
+     .file = "i.prg",
+     .prepare =
+         [] {
+             write_file("i.prg", "PROCEDURE Go\r\n");
+             interrupt_signal = SIGINT;
+         },
+     .restore = [] { interrupt_signal = 0; }},
+    {.name = "the_scan_cancelled",
+     .file = "k.prg",
+     .prepare =
+         [] {
+             write_file("k.prg", "PROCEDURE Go\r\n");
+             scan_ahead_cancelled = true;
+         },
+     .restore = [] { scan_ahead_cancelled = false; }},
 };
 
 class HandsBack : public testing::TestWithParam<AheadCase> {};
@@ -186,21 +234,21 @@ TEST_P(HandsBack, OnlyTheOrdinaryFilesAreScannedAhead)
     }
 
     std::string records;
-    bool handed_back = false;
+    Outcome outcome = Outcome::scanned;
     int64_t written_count = -1;
     on_scan_worker = true;
     record_sink = &records;
     try {
         written_count = scan_file_ahead(c.file, c.file, written);
-    } catch (const FileHandedBack&) {
-        handed_back = true;
+    } catch (const FileHandedBack& handed_back) {
+        outcome = handed_back.only_this_file ? Outcome::only_this_file : Outcome::handed_back;
     }
     record_sink = nullptr;
     on_scan_worker = false;
     c.restore();
 
-    EXPECT_EQ(handed_back, c.handed_back);
-    if (!c.handed_back) {
+    EXPECT_EQ(outcome, c.outcome);
+    if (c.outcome == Outcome::scanned) {
         EXPECT_EQ(records, c.records);
         EXPECT_EQ(written_count, 1);
     }
