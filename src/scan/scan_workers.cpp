@@ -9,11 +9,13 @@
 // thread scans the next files no worker took yet itself.
 //
 // A worker that meets anything out of the ordinary hands its file back
-// untouched: a file that is no regular file or is the tags file itself
-// (which grows while the scan runs), a failed open or allocation, more
-// records than a list holds, an interrupt.  The main thread then stops the
-// workers and scans that file and every one after it itself, and so meets
-// any failure exactly where a scan one file at a time would.
+// untouched, and the main thread stops the workers and scans that file
+// itself, so that it meets any failure exactly where a scan one file at a
+// time would.  After a file that only the main thread may read (the tags
+// file or a link to it, a file the console output goes to: they grow while
+// the scan runs; a file of more records than a list holds) the workers
+// start again.  After any other (no regular file, a failed open or
+// allocation, an interrupt) the main thread scans the rest itself.
 #include "scan/scan_workers.h"
 
 #include <algorithm>
@@ -105,8 +107,8 @@ void scan_job(ScanAhead& ahead, FileJob& job)
         job.scanned = false;
         job.only_this_file = handed_back.only_this_file;
     } catch (...) {
-        // FileHandedBack, a failed allocation, or anything else: the main
-        // thread scans the file itself.
+        // A failed allocation, or anything else: the main thread scans the
+        // file itself.
         job.scanned = false;
     }
     record_sink = nullptr;
@@ -197,6 +199,11 @@ bool find_files_written(FilesWritten& written)
 
 namespace {
 
+int worker_count()
+{
+    return std::min(scan_worker_count, max_scan_workers);
+}
+
 // Starts as many of count workers as the system gives; false when none.
 bool start_workers(ScanAhead& ahead, int count)
 {
@@ -213,7 +220,7 @@ bool start_workers(ScanAhead& ahead, int count)
 bool start(ScanAhead& ahead)
 {
     if (!find_files_written(ahead.written)) return false;
-    int count = std::min(scan_worker_count, max_scan_workers);
+    int count = worker_count();
     ahead.job_count = static_cast<size_t>(count) * jobs_per_worker;
     ahead.jobs.reset(new (std::nothrow) FileJob[ahead.job_count]);
     if (!ahead.jobs) return false;
@@ -329,10 +336,9 @@ int64_t scan_matches_ahead(DirSearch& search)
         }
         // Handed back: from here on the main thread scans, in order.
         bool go_on = job.only_this_file;
-        int workers = ahead.started;
         stop(ahead);
         tags_written += finish_taken_files(ahead);
-        if (!go_on || !start_workers(ahead, workers)) break;
+        if (!go_on || !start_workers(ahead, worker_count())) break;
     }
     stop(ahead);
     // The files listed and not taken by a worker, and every one after them.
