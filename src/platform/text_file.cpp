@@ -2,6 +2,7 @@
 #include "platform/text_file.h"
 
 #include "platform/byte_search.h"
+#include "platform/file_ops.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -226,12 +226,8 @@ bool take_text(TextFile& file, size_t room, Append append, size_t& taken)
 // Keeps the identity of a regular file, found by the same look.
 bool is_regular_file(TextFile& file)
 {
-    struct stat info;
-    if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    file.identity.device = static_cast<uint64_t>(info.st_dev);
-    file.identity.inode = static_cast<uint64_t>(info.st_ino);
-    file.identity_known = true;
-    return true;
+    file.identity_known = descriptor_file_identity(file.fd, file.identity);
+    return file.identity_known;
 }
 
 }  // namespace
@@ -271,14 +267,8 @@ bool text_open(TextFile& file, const char* name, OpenMode mode)
 
 bool text_identity(const TextFile& file, FileIdentity& id)
 {
-    if (file.identity_known) {
-        id = file.identity;
-        return true;
-    }
-    struct stat info;
-    if (file.fd < 0 || fstat(file.fd, &info) != 0) return false;
-    id.device = static_cast<uint64_t>(info.st_dev);
-    id.inode = static_cast<uint64_t>(info.st_ino);
+    if (!file.identity_known) return file.fd >= 0 && descriptor_file_identity(file.fd, id);
+    id = file.identity;
     return true;
 }
 

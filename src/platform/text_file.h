@@ -17,7 +17,6 @@ enum class OpenMode {
                     // (a pipe, a device, a directory) is refused without waiting
 };
 
-
 struct TextFile {
     int fd = -1;
     char* read_buf = nullptr;   // raw bytes read ahead from the file
@@ -52,7 +51,8 @@ constexpr size_t text_read_padding = 128;
 // used by one thread.
 bool text_open(TextFile& file, const char* name, OpenMode mode);
 
-// The identity of an open stream's file; false when it cannot be had.
+// The identity of an open stream's regular file; false when it cannot be
+// had or the stream is on anything else (a device, a pipe).
 bool text_identity(const TextFile& file, FileIdentity& id);
 
 // One line read: at most max_chars characters into buf (which must hold

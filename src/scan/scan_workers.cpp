@@ -184,21 +184,6 @@ ScanAhead::~ScanAhead()
     stop(*this);
 }
 
-}  // namespace
-
-bool find_files_written(FilesWritten& written)
-{
-    if (!text_identity(tags_out, written.file[written.count])) return false;
-    written.count += 1;
-    for (int fd : {1, 2}) {
-        FileIdentity identity;
-        if (descriptor_file_identity(fd, identity) && !written.holds(identity)) written.file[written.count++] = identity;
-    }
-    return true;
-}
-
-namespace {
-
 int worker_count()
 {
     return std::min(scan_worker_count, max_scan_workers);
@@ -279,18 +264,6 @@ FileJob& wait_for_job(ScanAhead& ahead, size_t n)
     return job;
 }
 
-}  // namespace
-
-int default_scan_workers()
-{
-    // The main thread scans ahead too, but often waits; one worker per
-    // processor keeps every processor busy.
-    int processors = available_processors();
-    return processors < 2 ? 0 : std::min(processors, max_scan_workers);
-}
-
-namespace {
-
 // Counts a file scanned ahead, prints its progress line and writes its
 // records, as scan_file would have.
 int64_t take_back(FileJob& job)
@@ -318,6 +291,25 @@ int64_t finish_taken_files(ScanAhead& ahead)
 }
 
 }  // namespace
+
+bool find_files_written(FilesWritten& written)
+{
+    if (!text_identity(tags_out, written.file[written.count])) return false;
+    written.count += 1;
+    for (int fd : {1, 2}) {
+        FileIdentity identity;
+        if (descriptor_file_identity(fd, identity) && !written.holds(identity)) written.file[written.count++] = identity;
+    }
+    return true;
+}
+
+int default_scan_workers()
+{
+    // The main thread scans ahead too, but often waits; one worker per
+    // processor keeps every processor busy.
+    int processors = available_processors();
+    return processors < 2 ? 0 : std::min(processors, max_scan_workers);
+}
 
 int64_t scan_matches_ahead(DirSearch& search)
 {
