@@ -5,35 +5,47 @@ SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# Warnings are errors only where asked for: .ci/run sets WERROR=ON, and the
+# CI targets below (sanitizers, threads, fuzzing) always turn it on.
+WERROR ?= OFF
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build demo test test-sanitize test-threads fuzz install uninstall clean
+.PHONY: all build deps-build deps-test demo test test-sanitize test-threads fuzz install uninstall clean
 
 all: build
 
 $(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DBRAMBLEX_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
 build: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-demo: build
+# What a fresh machine lacks is installed first (apt-get as root), or named.
+deps-build:
+	@sh tools/install-deps build
+
+deps-test:
+	@sh tools/install-deps test
+
+demo: deps-build
+	@$(MAKE) --no-print-directory build
 	@sh examples/run-demo $(BUILD_DIR)/bramblex
 
-test: build
+test: deps-test
+	@$(MAKE) --no-print-directory build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
-	cmake -S . -B $(SANITIZE_DIR) -DBRAMBLEX_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(SANITIZE_DIR) -DBRAMBLEX_SANITIZE=ON -DBRAMBLEX_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The tests that run files scanned ahead on worker threads, built with
 # ThreadSanitizer, which fails a run on any data race.
 test-threads:
-	cmake -S . -B $(TSAN_DIR) -DBRAMBLEX_TSAN=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(TSAN_DIR) -DBRAMBLEX_TSAN=ON -DBRAMBLEX_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
 	  ctest --output-on-failure -j $(JOBS) -R 'ScanAhead|E2E|Abort|Hostile|Interactive'

@@ -4,8 +4,8 @@
 #                                        TOOL, then the tag jumps of
 #                                        jump_cases.txt
 #   editor_test.sh vim|nvim pattern      the searches of pattern_cases.txt
-# Vim must be a build with +eval (vim or vim-nox, not vim-tiny).  When nvim
-# is not installed the test exits with 77, which CTest reports as skipped.
+# Vim must be a build with +eval (vim or vim-nox, not vim-tiny); a missing
+# editor fails the test (tools/install-deps installs both).
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,8 +27,8 @@ vim)
     ;;
 nvim)
     if ! command -v nvim >/dev/null 2>&1; then
-        echo "nvim is not installed: skipped"
-        exit 77
+        echo "nvim is not installed (install neovim)"
+        exit 1
     fi
     set -- nvim --headless -u NONE -i NONE -n
     ;;
