@@ -11,7 +11,7 @@
 
 #include "driver/command_line.h"
 #include "fuzz_support.h"
-#include "scan/scan_state.h"
+#include "scan/scan_context.h"
 
 namespace {
 
@@ -131,13 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Settings want = model(defined ? &variable : nullptr, fields);
     SpecList list;
     set_default_specs(list);
-    c_parsing_enabled = true;
+    ScanSettings settings;
     console_capture_begin();
     echo_command_line(argc, argv.data());
-    parse_command_line(argc, argv.data(), list);
+    parse_command_line(argc, argv.data(), list, settings);
     Settings got;
     got.console = console_capture_end();
-    got.c_parsing = c_parsing_enabled;
+    got.c_parsing = settings.c_parsing;
     for (const char* spec : list.specs) got.specs.push_back(spec);
 
     if (got.specs != want.specs || got.c_parsing != want.c_parsing || got.console != want.console)

@@ -13,8 +13,7 @@
 #include "platform/interrupt.h"
 #include "platform/text_file.h"
 #include "scan/char_tests.h"
-#include "scan/plain_lines.h"
-#include "scan/scan_state.h"
+#include "scan/scan_context.h"
 #include "scan/scanner.h"
 #include "tagsfile/record_writer.h"
 
@@ -38,14 +37,20 @@ struct Record {
     std::string pattern;
 };
 
+// The scan's settings for the input, and the state kept from one input to
+// the next, as the main thread keeps it from one file to the next.
+ScanSettings settings;
+ScanThreadState* scan_state = nullptr;
+
 void set_up_once()
 {
     static bool done = false;
     if (done) return;
     done = true;
     enter_scratch_directory();
-    c_parsing_enabled = true;  // so that every buffer exists
-    allocate_scan_buffers();
+    scan_state = new ScanThreadState;
+    // Every buffer, whatever the C/C++ switch of an input.
+    if (!allocate_scan_buffers(scan_state->buffers, true)) invariant_failed("no scan buffers", "");
     // A fatal error, which no input may cause here, then ends in the abort
     // path's exit(), and the fuzzer reports the exit as a crash.
     install_interrupt_handler();
@@ -96,7 +101,7 @@ bool is_assembler_pattern(const Record& r)
 // identifier character.
 void check_c_record(const Record& r, const std::string& line)
 {
-    if (!c_parsing_enabled) invariant_failed("a C/C++ record with C/C++ parsing off", line);
+    if (!settings.c_parsing) invariant_failed("a C/C++ record with C/C++ parsing off", line);
     if (r.pattern.find_first_of(std::string("\r\n*[]{}\0", 8)) != std::string::npos)
         invariant_failed("a C/C++ pattern holds CR, LF, NUL or one of *[]{}", line);
     if (r.pattern.size() > longest_pattern) invariant_failed("a C/C++ pattern longer than a line read", line);
@@ -125,7 +130,7 @@ void check_records(const std::string& stored, int64_t returned, const SourceName
             if (++file_records > 1) invariant_failed("two file records for one file", stored);
             continue;
         }
-        if (r.tag.empty() || !is_identifier(r.tag.c_str()))
+        if (r.tag.empty() || !is_identifier(r.tag.data(), r.tag.size()))
             invariant_failed("a record's tag is not an identifier", line);
         if (r.pattern.find('[') != std::string::npos) {
             if (!is_keyword_pattern(r) && !is_assembler_pattern(r))
@@ -141,9 +146,10 @@ void check_records(const std::string& stored, int64_t returned, const SourceName
 int64_t scan_once(const SourceName& name)
 {
     console_capture_begin();
-    if (!text_open(tags_out, "tags", OpenMode::create_update)) invariant_failed("cannot create tags", "");
-    int64_t returned = scan_spec(name.file);
-    if (!text_close(tags_out)) invariant_failed("cannot close tags", "");
+    TagsFileWriter tags;
+    if (!text_open(tags.file, "tags", OpenMode::create_update)) invariant_failed("cannot create tags", "");
+    int64_t returned = scan_spec(name.file, settings, *scan_state, tags).records;
+    if (!text_close(tags.file)) invariant_failed("cannot close tags", "");
     char progress[128];
     snprintf(progress, sizeof progress, "Processing file %-60s\r", name.file);
     std::string console = console_capture_end();
@@ -160,16 +166,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const SourceName& name = source_names[(flags >> 1) & 3];
     write_whole_file(name.file, size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
 
-    c_parsing_enabled = (flags & 1) == 0;
-    bool skipping = plain_line_skipping;
+    settings.c_parsing = (flags & 1) == 0;
+    settings.skip_plain_lines = plain_line_skipping_supported();
+    bool skipping = settings.skip_plain_lines;
     int64_t returned = scan_once(name);
     std::string tags = read_whole_file("tags");
     check_records(tags, returned, name);
     if (skipping) {
         // Passing over plain lines must not change a record.
-        plain_line_skipping = false;
+        settings.skip_plain_lines = false;
         int64_t full_returned = scan_once(name);
-        plain_line_skipping = true;
         std::string full_tags = read_whole_file("tags");
         if (full_tags != tags || full_returned != returned)
             invariant_failed("the scan differs with plain lines passed over", tags + "\n----\n" + full_tags);

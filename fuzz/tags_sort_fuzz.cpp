@@ -13,7 +13,6 @@
 #include "driver/run.h"
 #include "fuzz_support.h"
 #include "platform/clock.h"
-#include "scan/scan_state.h"
 #include "tagsfile/compare.h"
 #include "tagsfile/sort.h"
 
@@ -71,16 +70,6 @@ void answer_yes()
     close(fds[1]);
 }
 
-// The driver keeps its buffers to the end of the process; each run here
-// allocates its own.
-void release_scan_buffers()
-{
-    free(scan_buffers.line_buf);
-    free(scan_buffers.c_scan_buf);
-    free(scan_buffers.c_pattern_buf);
-    scan_buffers = ScanBuffers{};
-}
-
 void check_sorted(const std::vector<std::string>& sorted, std::vector<std::string> expected,
                   const std::string& stored)
 {
@@ -109,13 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     expected.insert(expected.end(), run_records.begin(), run_records.end());
 
     write_whole_file("tags", data, size);
-    release_scan_buffers();
     answer_yes();
     console_capture_begin();
     char program[] = "bramblex";
     char spec[] = "SRC.PRG";
     char* argv[] = {program, spec, nullptr};
-    int status = run_bramblex(2, argv);
+    int status = run_bramblex(2, argv, 0);
     std::string console = console_capture_end();
 
     if (status != 0) invariant_failed("the run did not end with status 0", console);

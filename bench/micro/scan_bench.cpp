@@ -6,7 +6,7 @@
 
 #include "platform/text_file.h"
 #include "scan/c_detector.h"
-#include "scan/scan_state.h"
+#include "scan/scan_context.h"
 #include "scan/scanner.h"
 #include "support.h"
 #include "tagsfile/record_writer.h"
@@ -19,9 +19,9 @@ constexpr int64_t tags_restart_bytes = 64 << 20;
 
 void restart_tags_when_large(benchmark::State& state)
 {
-    if (tags_out.raw_offset <= tags_restart_bytes) return;
+    if (tags_out().file.raw_offset <= tags_restart_bytes) return;
     state.PauseTiming();
-    text_close(tags_out);
+    text_close(tags_out().file);
     open_tags_out();
     state.ResumeTiming();
 }
@@ -31,12 +31,12 @@ void read_lines(benchmark::State& state, const char* sample)
     std::string text = read_sample(sample);
     ScratchDir dir;
     write_whole_file("typical", text);
-    allocate_buffers_once();
+    char* line_buf = scan_state().buffers.line_buf;
     size_t lines = 0;
     for (auto _ : state) {
         TextFile source;
         if (!text_open(source, "typical", OpenMode::read)) state.SkipWithError("cannot open");
-        while (text_read_line(source, scan_buffers.line_buf, line_read_limit)) ++lines;
+        while (text_read_line(source, line_buf, line_read_limit)) ++lines;
         text_close(source);
     }
     benchmark::DoNotOptimize(lines);
@@ -48,15 +48,16 @@ void scan_file(benchmark::State& state, const char* sample, const char* name)
     std::string text = read_sample(sample);
     ScratchDir dir;
     write_whole_file(name, text);
-    allocate_buffers_once();
+    ScanThreadState& scan = scan_state();
+    ScanSettings settings;
     QuietStdout quiet;
     open_tags_out();
     int64_t records = 0;
     for (auto _ : state) {
-        records += scan_spec(name);
+        records += scan_spec(name, settings, scan, tags_out()).records;
         restart_tags_when_large(state);
     }
-    text_close(tags_out);
+    text_close(tags_out().file);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.counters["records"] =
         benchmark::Counter(static_cast<double>(records), benchmark::Counter::kAvgIterations);
@@ -70,19 +71,23 @@ void detect_c_definitions(benchmark::State& state)
     size_t bytes = 0;
     for (const std::string& line : lines) bytes += line.size();
     ScratchDir dir;
-    allocate_buffers_once();
+    ScanThreadState& scan = scan_state();
+    ScanSettings settings;
     open_tags_out();
     CDetectorState detector;
+    ScanContext context{settings, scan.buffers, detector, tags_out()};
+    char* copy = scan.buffers.c_scan_buf;
     int64_t records = 0;
     for (auto _ : state) {
         c_detector_reset(detector);
         for (const std::string& line : lines) {
-            memcpy(scan_buffers.c_scan_buf, line.c_str(), line.size() + 1);
-            records += c_detector_scan_line(detector, "typical.c");
+            memcpy(copy, line.c_str(), line.size() + 1);
+            records += c_detector_scan_line(context, "typical.c", copy, line.size());
         }
         restart_tags_when_large(state);
     }
-    text_close(tags_out);
+    text_close(tags_out().file);
+    c_detector_free(detector);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["records"] =
         benchmark::Counter(static_cast<double>(records), benchmark::Counter::kAvgIterations);

@@ -27,15 +27,15 @@ void sort_tags(benchmark::State& state)
     std::string records = read_sample("sample.tags");
     int64_t lines = count_lines(records);
     ScratchDir dir;
-    allocate_buffers_once();
     QuietStdout quiet;
     for (auto _ : state) {
         state.PauseTiming();
         open_tags_out();
-        if (!text_write(tags_out, records.data(), records.size()) || !text_flush(tags_out))
+        TextFile& tags = tags_out().file;
+        if (!text_write(tags, records.data(), records.size()) || !text_flush(tags))
             state.SkipWithError("cannot write tags");
         state.ResumeTiming();
-        sort_tags_file(tags_out, lines);
+        sort_tags_file(tags, lines);
     }
     state.counters["lines"] = static_cast<double>(lines);
 }

@@ -10,8 +10,6 @@
 #include <unistd.h>
 
 #include "platform/text_file.h"
-#include "scan/scan_state.h"
-#include "tagsfile/record_writer.h"
 
 namespace {
 
@@ -59,18 +57,22 @@ void write_whole_file(const char* name, const std::string& text)
     if (!out) give_up(std::string("cannot write ") + name);
 }
 
-void allocate_buffers_once()
+ScanThreadState& scan_state()
 {
-    static bool allocated = false;
-    if (allocated) return;
-    c_parsing_enabled = true;
-    allocate_scan_buffers();
-    allocated = true;
+    static ScanThreadState state;
+    if (!state.buffers.line_buf && !allocate_scan_buffers(state.buffers, true)) give_up("no scan buffers");
+    return state;
+}
+
+TagsFileWriter& tags_out()
+{
+    static TagsFileWriter tags;
+    return tags;
 }
 
 void open_tags_out()
 {
-    if (!text_open(tags_out, "tags", OpenMode::create_update)) give_up("cannot create tags");
+    if (!text_open(tags_out().file, "tags", OpenMode::create_update)) give_up("cannot create tags");
 }
 
 ScratchDir::ScratchDir()

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "scan/scan_context.h"
+#include "tagsfile/record_writer.h"
+
 // The bytes of a sample file made by the corpus generator at build time.
 std::string read_sample(const char* name);
 
@@ -15,10 +18,13 @@ std::vector<std::string> sample_lines(const std::string& text);
 
 void write_whole_file(const char* name, const std::string& text);
 
-// The scan buffers, allocated once for the process with C/C++ parsing on.
-void allocate_buffers_once();
+// The main thread's scan state, its buffers allocated once for the process
+// with C/C++ parsing on.
+ScanThreadState& scan_state();
 
-// Creates "tags" in the current directory as tags_out; exits on failure.
+// The tags file the benchmarks write, and the creation of "tags" in the
+// current directory as that file; exits on failure.
+TagsFileWriter& tags_out();
 void open_tags_out();
 
 // A fresh directory that is the current one while the object lives.

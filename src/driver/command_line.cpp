@@ -6,8 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/console.h"
-#include "scan/scan_state.h"
+#include "control/console.h"
 #include "tagsfile/compare.h"
 
 const char* const default_specs[7] = {"*.prg", "*.c", "*.h", "*.cpp", "*.hpp", "*.asm", "*.bas"};
@@ -17,25 +16,28 @@ namespace {
 constexpr const char* environment_variable = "BRAMBLEX";
 constexpr const char* word_separators = " \t";
 
-bool using_defaults = true;
+// Applies an option word given without its leading '-' or '/'.
+void handle_option(const char* word, ScanSettings& settings)
+{
+    if (compare_nocase(word, "NOC") == 0) settings.c_parsing = !settings.c_parsing;
+}
 
-// The words of the variable; they stay valid for the whole run.
-std::vector<std::string> environment_words;
-
-void handle_word(const char* word, SpecList& list)
+void handle_word(const char* word, SpecList& list, ScanSettings& settings)
 {
     if (word[0] == '-' || word[0] == '/') {
-        handle_option(word + 1);
+        handle_option(word + 1, settings);
         return;
     }
-    if (using_defaults) {
+    if (list.holds_defaults) {
         list.specs.clear();
-        using_defaults = false;
+        list.holds_defaults = false;
     }
     list.specs.push_back(word);
 }
 
-void split_environment_words(const char* value)
+// The words are all split before any is handled, so that the list's
+// pointers into them stay valid for the whole run.
+void split_environment_words(const char* value, std::vector<std::string>& environment_words)
 {
     const char* p = value;
     for (;;) {
@@ -52,6 +54,7 @@ void split_environment_words(const char* value)
 void set_default_specs(SpecList& list)
 {
     list.specs.assign(std::begin(default_specs), std::end(default_specs));
+    list.holds_defaults = true;
 }
 
 void echo_command_line(int argc, char** argv)
@@ -62,20 +65,14 @@ void echo_command_line(int argc, char** argv)
     console_printf("\n\n");
 }
 
-void handle_option(const char* word)
+void parse_command_line(int argc, char** argv, SpecList& list, ScanSettings& settings)
 {
-    if (compare_nocase(word, "NOC") == 0) c_parsing_enabled = !c_parsing_enabled;
-}
-
-void parse_command_line(int argc, char** argv, SpecList& list)
-{
-    using_defaults = true;
-    environment_words.clear();
+    list.environment_words.clear();
     if (const char* value = getenv(environment_variable)) {
         console_printf("BRAMBLEX=%s\n", value);
-        split_environment_words(value);
-        for (const std::string& word : environment_words) handle_word(word.c_str(), list);
+        split_environment_words(value, list.environment_words);
+        for (const std::string& word : list.environment_words) handle_word(word.c_str(), list, settings);
     }
-    for (int i = 1; i < argc; ++i) handle_word(argv[i], list);
-    if (!c_parsing_enabled) console_printf("C/C++ Parsing Disabled\n");
+    for (int i = 1; i < argc; ++i) handle_word(argv[i], list, settings);
+    if (!settings.c_parsing) console_printf("C/C++ Parsing Disabled\n");
 }

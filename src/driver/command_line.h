@@ -1,12 +1,18 @@
 // The run's settings from the variable BRAMBLEX and the command line.
 #pragma once
 
+#include <string>
 #include <vector>
+
+#include "scan/scan_context.h"
 
 // The file specs to scan, in order.  It grows as needed: every spec the
 // user names is scanned.
 struct SpecList {
     std::vector<const char*> specs;
+    bool holds_defaults = false;  // the first spec the user names empties it
+    // The words of the variable BRAMBLEX, which specs may point into.
+    std::vector<std::string> environment_words;
 };
 
 // The seven file specs scanned when the user names none.
@@ -19,9 +25,6 @@ void set_default_specs(SpecList& list);
 // least one more follows.
 void echo_command_line(int argc, char** argv);
 
-// Reads BRAMBLEX and then the arguments into the list and the C/C++ switch,
-// printing the variable's echo and the C/C++ message.
-void parse_command_line(int argc, char** argv, SpecList& list);
-
-// Applies an option word given without its leading '-' or '/'.
-void handle_option(const char* word);
+// Reads BRAMBLEX and then the arguments into the list and the C/C++ switch
+// of the settings, printing the variable's echo and the C/C++ message.
+void parse_command_line(int argc, char** argv, SpecList& list, ScanSettings& settings);

@@ -10,6 +10,5 @@ int main(int argc, char** argv)
     clock_start();
     // A console that goes away must not stop a run halfway.
     signal(SIGPIPE, SIG_IGN);
-    scan_worker_count = default_scan_workers();
-    return run_bramblex(argc, argv);
+    return run_bramblex(argc, argv, default_scan_workers());
 }

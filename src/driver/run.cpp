@@ -8,15 +8,16 @@
 #include <cstdlib>
 #include <new>
 
-#include "driver/abort.h"
+#include "control/abort.h"
+#include "control/console.h"
+#include "driver/abort_cleanup.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/interrupt.h"
 #include "platform/keyboard.h"
-#include "scan/scan_state.h"
 #include "scan/scanner.h"
+#include "tagsfile/file_names.h"
 #include "tagsfile/record_writer.h"
 #include "tagsfile/sort.h"
 
@@ -35,10 +36,14 @@ constexpr const char* nothing_format = "\nNo Files Processed, %s";
 constexpr const char* not_generated = "TAGS file not generated";
 constexpr const char* unchanged = "Existing TAGS file unchanged";
 
+// What the driver owns for the whole run.
 struct RunState {
     SpecList spec_list;
+    ScanSettings settings;
+    ScanThreadState scan_state;  // the main thread's buffers and detector state
+    TagsFileWriter tags;
+    ScanCounts scanned;
     int64_t line_count = 0;
-    int64_t new_tags = 0;
     bool new_file = true;
 };
 
@@ -63,65 +68,68 @@ bool user_wants_to_append(const SpecList& list)
 // a Ctrl-Z or the end of the file ends it.
 void open_for_append(RunState& run)
 {
-    if (!text_open(tags_out, tags_file_name, OpenMode::update)) fatal_open(tags_file_name, errno);
+    TextFile& tags = run.tags.file;
+    if (!text_open(tags, tags_file_name, OpenMode::update)) fatal_open(tags_file_name, errno);
+    char* line_buf = run.scan_state.buffers.line_buf;
     bool line_open = false;
-    while (size_t len = text_read_line(tags_out, scan_buffers.line_buf, line_read_limit)) {
+    while (size_t len = text_read_line(tags, line_buf, line_read_limit)) {
         abort_if_interrupted();
-        bool ends_line = scan_buffers.line_buf[len - 1] == '\n';
+        bool ends_line = line_buf[len - 1] == '\n';
         if (ends_line) run.line_count += 1;
         line_open = !ends_line;
     }
     if (line_open) {
         run.line_count += 1;
-        supply_line_end_before_first_record();
+        run.tags.supply_line_end_before_first_record();
     }
     // Appending after a failed read would cut off the lines not counted.
-    if (tags_out.read_error) fatal_read(tags_file_name, tags_out.read_error);
-    bool cut_after = tags_out.saw_ctrl_z;
-    if (!text_seek_for_append(tags_out, tags_out.text_end_offset, cut_after))
-        fatal_open(tags_file_name, errno);
+    if (tags.read_error) fatal_read(tags_file_name, tags.read_error);
+    bool cut_after = tags.saw_ctrl_z;
+    if (!text_seek_for_append(tags, tags.text_end_offset, cut_after)) fatal_open(tags_file_name, errno);
     run.new_file = false;
 }
 
-void open_for_create()
+void open_for_create(RunState& run)
 {
     console_printf("%s", creating_message);
-    if (!text_open(tags_out, tags_file_name, OpenMode::create_update)) fatal_open(tags_file_name, errno);
+    if (!text_open(run.tags.file, tags_file_name, OpenMode::create_update)) fatal_open(tags_file_name, errno);
 }
 
 void print_summary(const RunState& run)
 {
     int64_t elapsed = clock_hundredths();
-    console_printf(summary_format, files_processed, files_processed == 1 ? " " : "s ", run.new_tags,
-                   elapsed / 100, elapsed % 100);
+    int64_t files = run.scanned.files_opened;
+    console_printf(summary_format, files, files == 1 ? " " : "s ", run.scanned.records, elapsed / 100,
+                   elapsed % 100);
 }
 
-void finish_without_records(const RunState& run)
+void finish_without_records(RunState& run)
 {
     console_printf(nothing_format, run.new_file ? not_generated : unchanged);
-    text_close(tags_out);
+    text_close(run.tags.file);
     if (run.new_file) remove_file(tags_file_name);
 }
 
-int run_once(int argc, char** argv)
+int run_once(RunState& run, int argc, char** argv, int scan_workers)
 {
-    RunState run;
+    run.settings.workers = scan_workers;
     set_default_specs(run.spec_list);
     echo_command_line(argc, argv);
     console_printf("%s", banner);
-    parse_command_line(argc, argv, run.spec_list);
+    parse_command_line(argc, argv, run.spec_list, run.settings);
 
     if (!install_handler()) return 1;
-    allocate_scan_buffers();
+    if (!allocate_scan_buffers(run.scan_state.buffers, run.settings.c_parsing)) fatal_memory();
     if (user_wants_to_append(run.spec_list)) open_for_append(run);
-    else open_for_create();
+    else open_for_create(run);
 
-    for (const char* spec : run.spec_list.specs) run.new_tags += scan_spec(spec);
+    for (const char* spec : run.spec_list.specs)
+        run.scanned += scan_spec(spec, run.settings, run.scan_state, run.tags);
     checkpoint("scanned");
 
-    if (run.new_tags > 0) {
-        run.line_count += run.new_tags;
-        sort_tags_file(tags_out, run.line_count);
+    if (run.scanned.records > 0) {
+        run.line_count += run.scanned.records;
+        sort_tags_file(run.tags.file, run.line_count);
         print_summary(run);
     } else {
         finish_without_records(run);
@@ -135,11 +143,14 @@ int run_once(int argc, char** argv)
 
 }  // namespace
 
-int run_bramblex(int argc, char** argv)
+int run_bramblex(int argc, char** argv, int scan_workers)
 {
+    set_abort_cleanup(clean_up_after_abort);
     keep_standard_streams_apart();
+    // Outside the try: the abort path closes the tags file it holds.
+    RunState run;
     try {
-        return run_once(argc, argv);
+        return run_once(run, argc, argv, scan_workers);
     } catch (const std::bad_alloc&) {
         // A string or list that could not grow.
         fatal_memory();

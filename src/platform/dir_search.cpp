@@ -5,14 +5,11 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "platform/letter_case.h"
+
 namespace {
 
 constexpr const char* unrecordable_name_chars = "\t\n\r\x1a";
-
-char fold(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
 
 bool match_from(const char* pattern, const char* name)
 {
@@ -23,7 +20,7 @@ bool match_from(const char* pattern, const char* name)
         if (*pattern == '*') {
             star = pattern++;
             star_name = name;
-        } else if (*pattern == '?' || (*pattern && fold(*pattern) == fold(*name))) {
+        } else if (*pattern == '?' || (*pattern && fold_case(*pattern) == fold_case(*name))) {
             ++pattern;
             ++name;
         } else if (star) {
@@ -37,7 +34,8 @@ bool match_from(const char* pattern, const char* name)
     return *pattern == '\0';
 }
 
-bool is_regular_file(const DirSearch& search, const dirent* entry)
+// Whether the entry names a regular file, or a link to one.
+bool names_regular_file(const DirSearch& search, const dirent* entry)
 {
     if (entry->d_type == DT_REG) return true;
     if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return false;
@@ -91,7 +89,7 @@ bool dir_search_next(DirSearch& search)
         // record of the tags file without breaking it.
         if (strpbrk(entry->d_name, unrecordable_name_chars)) continue;
         if (!wildcard_match(search.pattern.c_str(), entry->d_name)) continue;
-        if (!is_regular_file(search, entry)) continue;
+        if (!names_regular_file(search, entry)) continue;
         search.path = search.dir_part + entry->d_name;
         search.bare_name = search.path.c_str() + search.dir_part.size();
         return true;

@@ -10,7 +10,10 @@ bool file_exists(const char* name);
 // Removes a file; returns false on failure.
 bool remove_file(const char* name);
 
-// Renames a file; returns false on failure.
+// Gives the file named from the name to, which must be free: when a file
+// named to exists the rename is refused and false returned, so that a
+// target whose removal failed is never replaced.  Returns false on any
+// other failure too.
 bool rename_file(const char* from, const char* to);
 
 // The standard library's text for an error number.

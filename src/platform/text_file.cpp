@@ -129,6 +129,18 @@ bool start_writing(TextFile& file)
     return true;
 }
 
+// Keeps the identity of a regular file, found by the same look; false for
+// anything else.
+bool keep_identity_of_regular_file(TextFile& file)
+{
+    file.identity_known = descriptor_file_identity(file.fd, file.identity);
+    return file.identity_known;
+}
+
+}  // namespace
+
+namespace text_file_detail {
+
 bool fill(TextFile& file)
 {
     if (file.at_text_end) return false;
@@ -170,67 +182,7 @@ void end_text_at_ctrl_z(TextFile& file)
         file.raw_offset - static_cast<int64_t>(file.read_end - file.read_pos);
 }
 
-// Moves text from the read buffer into out (through append) up to a line
-// feed or until room characters have been taken.  Returns true when the
-// line is complete (line feed taken, or the text has ended).
-template <typename Append>
-bool take_text(TextFile& file, size_t room, Append append, size_t& taken)
-{
-    taken = 0;
-    while (taken < room) {
-        if (file.read_pos == file.read_end && !fill(file)) return true;
-        const char* start = file.read_buf + file.read_pos;
-        size_t want = std::min(file.read_end - file.read_pos, room - taken);
-        const char* special = file.mark_lines ? find_line_special_marking(start, want, file.line_marks)
-                                              : find_line_special(start, want);
-        if (!special) {
-            append(start, want);
-            taken += want;
-            file.read_pos += want;
-            continue;
-        }
-        size_t before = static_cast<size_t>(special - start);
-        file.read_pos += before + 1;
-        switch (*special) {
-        case '\n':
-            append(start, before + 1);
-            taken += before + 1;
-            return true;
-        case '\0':
-            append(start, before + 1);
-            taken += before + 1;
-            file.line_has_nul = true;
-            break;
-        case '\r':  // dropped
-            append(start, before);
-            taken += before;
-            // The common CR LF line end is taken in one step.
-            if (file.read_pos < file.read_end && file.read_buf[file.read_pos] == '\n' && taken < room) {
-                append(file.read_buf + file.read_pos, 1);
-                taken += 1;
-                file.read_pos += 1;
-                return true;
-            }
-            break;
-        default:  // Ctrl-Z ends the text
-            append(start, before);
-            taken += before;
-            file.read_pos -= 1;
-            end_text_at_ctrl_z(file);
-            return true;
-        }
-    }
-    return false;
-}
-
-// Keeps the identity of a regular file, found by the same look.
-bool is_regular_file(TextFile& file)
-{
-    file.identity_known = descriptor_file_identity(file.fd, file.identity);
-    return file.identity_known;
-}
-
-}  // namespace
+}  // namespace text_file_detail
 
 bool text_open(TextFile& file, const char* name, OpenMode mode)
 {
@@ -247,7 +199,7 @@ bool text_open(TextFile& file, const char* name, OpenMode mode)
         return false;
     }
     file.fd = open(name, open_flags(mode) | O_CLOEXEC, 0666);
-    if (file.fd >= 0 && mode == OpenMode::read_regular && !is_regular_file(file)) {
+    if (file.fd >= 0 && mode == OpenMode::read_regular && !keep_identity_of_regular_file(file)) {
         close(file.fd);
         file.fd = -1;
         errno = EINVAL;
@@ -274,18 +226,7 @@ bool text_identity(const TextFile& file, FileIdentity& id)
 
 size_t text_read_line(TextFile& file, char* buf, size_t max_chars)
 {
-    size_t len = 0;
-    size_t taken = 0;
-    file.line_has_nul = false;
-    file.line_marks = 0;
-    take_text(file, max_chars,
-              [&](const char* text, size_t n) {
-                  memcpy(buf + len, text, n);
-                  len += n;
-              },
-              taken);
-    buf[len] = '\0';
-    return len;
+    return text_read_line_searching(file, buf, max_chars, find_line_special);
 }
 
 const char* text_buffered(const TextFile& file, size_t& len)
@@ -304,9 +245,9 @@ bool text_read_whole_line(TextFile& file, std::string& line)
     line.clear();
     for (;;) {
         size_t taken = 0;
-        bool complete = take_text(file, text_buffer_size,
-                                  [&](const char* text, size_t n) { line.append(text, n); },
-                                  taken);
+        bool complete = text_file_detail::take_text(
+            file, text_buffer_size, [&](const char* text, size_t n) { line.append(text, n); }, find_line_special,
+            taken);
         if (complete) break;
     }
     return !line.empty();

@@ -2,8 +2,10 @@
 // reading and a Ctrl-Z byte ends the text.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/file_identity.h"
@@ -28,8 +30,6 @@ struct TextFile {
     bool at_text_end = false;   // end of file, read error or Ctrl-Z met
     bool saw_ctrl_z = false;
     bool line_has_nul = false;  // the last line read holds a NUL byte
-    bool mark_lines = false;    // set by the reader to have line_marks kept
-    unsigned line_marks = 0;    // line_mark bits (byte_search.h) of the last line read, or more
     int64_t text_end_offset = -1;  // where the text ended, once known
     int read_error = 0;         // errno of a failed read, 0 if none
     int write_error = 0;        // errno of a failed write, sticky
@@ -43,7 +43,7 @@ struct TextFile {
 
 constexpr size_t text_buffer_size = 64 * 1024;
 // Bytes after the buffered text of a reading stream that may be loaded and
-// hold zeros.
+// hold zeros: readers that load many bytes at once may look past the text.
 constexpr size_t text_read_padding = 128;
 
 // Opens name; returns false and leaves errno set when the open fails.
@@ -54,6 +54,94 @@ bool text_open(TextFile& file, const char* name, OpenMode mode);
 // The identity of an open stream's regular file; false when it cannot be
 // had or the stream is on anything else (a device, a pipe).
 bool text_identity(const TextFile& file, FileIdentity& id);
+
+// The reading loop, which readers that search the bytes of a line in their
+// own way share (text_read_line_searching).
+namespace text_file_detail {
+
+// Reads the next block of the file into the read buffer, with
+// text_read_padding zero bytes after it; false at the end of the text or
+// after a read error.
+bool fill(TextFile& file);
+// Ends the text at the Ctrl-Z the read position stands on.
+void end_text_at_ctrl_z(TextFile& file);
+
+// Moves text from the read buffer into out (through append) up to a line
+// feed or until room characters have been taken; find_special finds the
+// next line feed, CR, Ctrl-Z or NUL.  Returns true when the
+// line is complete (line feed taken, or the text has ended).
+template <typename Append, typename FindSpecial>
+bool take_text(TextFile& file, size_t room, Append append, FindSpecial find_special, size_t& taken)
+{
+    taken = 0;
+    while (taken < room) {
+        if (file.read_pos == file.read_end && !fill(file)) return true;
+        const char* start = file.read_buf + file.read_pos;
+        size_t want = std::min(file.read_end - file.read_pos, room - taken);
+        const char* special = find_special(start, want);
+        if (!special) {
+            append(start, want);
+            taken += want;
+            file.read_pos += want;
+            continue;
+        }
+        size_t before = static_cast<size_t>(special - start);
+        file.read_pos += before + 1;
+        switch (*special) {
+        case '\n':
+            append(start, before + 1);
+            taken += before + 1;
+            return true;
+        case '\0':
+            append(start, before + 1);
+            taken += before + 1;
+            file.line_has_nul = true;
+            break;
+        case '\r':  // dropped
+            append(start, before);
+            taken += before;
+            // The common CR LF line end is taken in one step.
+            if (file.read_pos < file.read_end && file.read_buf[file.read_pos] == '\n' && taken < room) {
+                append(file.read_buf + file.read_pos, 1);
+                taken += 1;
+                file.read_pos += 1;
+                return true;
+            }
+            break;
+        default:  // Ctrl-Z ends the text
+            append(start, before);
+            taken += before;
+            file.read_pos -= 1;
+            end_text_at_ctrl_z(file);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace text_file_detail
+
+// One line read, as text_read_line below, whose line feeds, CRs, Ctrl-Zs
+// and NULs are found by find_special(start, len): the first of them among
+// len bytes at start, or nullptr; it may take note of other bytes it
+// passes on the way (every byte before the one it returns, or all len
+// when it returns nullptr, belongs to the line).
+template <typename FindSpecial>
+size_t text_read_line_searching(TextFile& file, char* buf, size_t max_chars, FindSpecial find_special)
+{
+    size_t len = 0;
+    size_t taken = 0;
+    file.line_has_nul = false;
+    text_file_detail::take_text(
+        file, max_chars,
+        [&](const char* text, size_t n) {
+            memcpy(buf + len, text, n);
+            len += n;
+        },
+        find_special, taken);
+    buf[len] = '\0';
+    return len;
+}
 
 // One line read: at most max_chars characters into buf (which must hold
 // max_chars + 1 bytes), stopping after a line feed, which is kept; buf is

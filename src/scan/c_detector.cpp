@@ -4,15 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/abort.h"
-#include "platform/byte_search.h"
 #include "platform/memory.h"
 #include "scan/char_tests.h"
-#include "scan/scan_state.h"
+#include "scan/scan_context.h"
+#include "scan/source_search.h"
 #include "tagsfile/record_writer.h"
 
 namespace {
-
 
 int16_t add_depth(int16_t depth, int delta)
 {
@@ -20,22 +18,23 @@ int16_t add_depth(int16_t depth, int delta)
     return static_cast<int16_t>(static_cast<uint16_t>(depth + delta));
 }
 
-void ensure_pending_storage(CDetectorState& state)
+void ensure_pending_storage(const ScanContext& context, CDetectorState& state)
 {
     if (state.pending_name) return;
     state.pending_name = static_cast<char*>(site_alloc(AllocSite::pending, scan_buffer_size));
-    if (!state.pending_name) fatal_memory();
+    if (!state.pending_name) context.out_of_memory();
     state.pending_pattern = static_cast<char*>(site_alloc(AllocSite::pending, scan_buffer_size));
-    if (!state.pending_pattern) fatal_memory();
+    if (!state.pending_pattern) context.out_of_memory();
 }
 
 // The run of identifier characters that ends right before paren.
-void take_pending_name(CDetectorState& state, const char* line, size_t line_len, const char* paren)
+void take_pending_name(const ScanContext& context, const char* line, size_t line_len, const char* paren)
 {
+    CDetectorState& state = context.detector;
     const char* start = paren;
     while (start > line && is_ident_char(start[-1])) --start;
     if (start == paren) return;  // no name: a later '(' may still start one
-    ensure_pending_storage(state);
+    ensure_pending_storage(context, state);
     size_t len = static_cast<size_t>(paren - start);
     memcpy(state.pending_name, start, len);
     state.pending_name[len] = '\0';
@@ -78,14 +77,9 @@ void c_detector_free(CDetectorState& state)
     state = CDetectorState{};
 }
 
-int c_detector_scan_line(CDetectorState& state, const char* file_name)
+int c_detector_scan_line(ScanContext& context, const char* file_name, const char* line, size_t len)
 {
-    return c_detector_scan_line(state, file_name, strlen(scan_buffers.c_scan_buf));
-}
-
-int c_detector_scan_line(CDetectorState& state, const char* file_name, size_t len)
-{
-    const char* line = scan_buffers.c_scan_buf;
+    CDetectorState& state = context.detector;
     const char* end = line + len;
     int written = 0;
     const char* p = line;
@@ -100,12 +94,13 @@ int c_detector_scan_line(CDetectorState& state, const char* file_name, size_t le
     for (; (p = find_c_detector_char(p, static_cast<size_t>(end - p))); ++p) {
         switch (*p) {
         case '(':
-            if (state.brace_depth == 0 && !state.pending) take_pending_name(state, line, len, p);
+            if (state.brace_depth == 0 && !state.pending) take_pending_name(context, line, len, p);
             break;
         case '{':
             if (state.brace_depth == 0 && state.pending) {
-                make_c_pattern(state.pending_pattern, scan_buffers.c_pattern_buf);
-                emit_record(c_record_format, state.pending_name, file_name, scan_buffers.c_pattern_buf);
+                char* pattern = context.buffers.c_pattern_buf;
+                make_c_pattern(state.pending_pattern, pattern);
+                emit_record(context.records, c_record_format, state.pending_name, file_name, pattern);
                 ++written;
                 state.pending = false;
             }

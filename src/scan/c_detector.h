@@ -27,11 +27,13 @@ void c_detector_reset(CDetectorState& state);
 // Frees the pending storage.
 void c_detector_free(CDetectorState& state);
 
-// Walks c_scan_buf, writes a C/C++ record for every definition completed on
-// the line and returns how many it wrote.
-int c_detector_scan_line(CDetectorState& state, const char* file_name);
-// The same, when the length of the line in c_scan_buf is known.
-int c_detector_scan_line(CDetectorState& state, const char* file_name, size_t len);
+struct ScanContext;
+
+// Walks the len characters of line (NUL-terminated) with the context's
+// detector state, writes a C/C++ record for every definition completed on
+// the line and returns how many it wrote.  The scanner hands it a copy of
+// the line, in the context's c_scan_buf.
+int c_detector_scan_line(ScanContext& context, const char* file_name, const char* line, size_t len);
 
 // Makes the search pattern of a definition line: each of "*[]{}" becomes
 // '?', then blanks, tabs and '?' are trimmed from the end, never the first

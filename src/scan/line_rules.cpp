@@ -6,10 +6,8 @@
 #include <array>
 #include <cstring>
 
-#include "platform/byte_search.h"
 #include "scan/char_tests.h"
-#include "scan/scan_state.h"
-#include "scan/scanner.h"
+#include "scan/source_search.h"
 #include "scan/tokenizer.h"
 #include "tagsfile/compare.h"
 #include "tagsfile/record_writer.h"
@@ -112,17 +110,18 @@ void keyword_rule(FileScan& scan, Tokenizer& words, const Token& keyword, bool i
     if (!name.present() || !is_identifier(name.text, name.len)) return;
     TokenText name_text(name);
     TokenText keyword_text(keyword);
-    emit_record(keyword_record_format, name_text.text, scan.file_name,
+    emit_record(scan.context.records, keyword_record_format, name_text.text, scan.file_name,
                 is_static ? static_marker : "", keyword_text.text, name_text.text);
     note_record(scan);
     // Holds the C/C++ detector back for the rest of an xBase or BASIC file.
-    scan.detector->brace_depth = 1;
+    scan.context.detector.brace_depth = 1;
 }
 
 void hand_to_detector(FileScan& scan, const char* line, size_t len)
 {
-    memcpy(scan_buffers.c_scan_buf, line, len + 1);
-    int written = c_detector_scan_line(*scan.detector, scan.file_name, len);
+    char* copy = scan.context.buffers.c_scan_buf;
+    memcpy(copy, line, len + 1);
+    int written = c_detector_scan_line(scan.context, scan.file_name, copy, len);
     if (written == 0) return;
     scan.tags_written += written;
     scan.file_tagged = true;
@@ -154,7 +153,7 @@ Token next_word_if_proc(const Tokenizer& words)
 
 void scan_line(FileScan& scan, size_t len, bool has_nul, unsigned marks)
 {
-    char* line = scan_buffers.line_buf;
+    char* line = scan.context.buffers.line_buf;
     if (has_nul) len = strnlen(line, len);  // a NUL byte ends the line's text
     if (len > 0 && line[len - 1] == '\n') line[--len] = '\0';
     if (len == 0) return;
@@ -182,7 +181,7 @@ void scan_line(FileScan& scan, size_t len, bool has_nul, unsigned marks)
         return;
     }
     if (!scan.file_tagged && is_one_of(current, top_level_code_words)) {
-        emit_file_tag(scan.file_name, scan.bare_name);
+        emit_file_record(scan);
         note_record(scan);
     }
     Token after = next_word_if_proc(words);
@@ -190,11 +189,18 @@ void scan_line(FileScan& scan, size_t len, bool has_nul, unsigned marks)
         if (current.present() && is_identifier(current.text, current.len)) {
             TokenText name_text(current);
             TokenText proc_text(after);
-            emit_record(assembler_record_format, name_text.text, scan.file_name, name_text.text,
+            emit_record(scan.context.records, assembler_record_format, name_text.text, scan.file_name, name_text.text,
                         proc_text.text);
             note_record(scan);
         }
         return;
     }
-    if (c_parsing_enabled && detector_may_act(*scan.detector, marks)) hand_to_detector(scan, line, len);
+    if (scan.context.settings.c_parsing && detector_may_act(scan.context.detector, marks))
+        hand_to_detector(scan, line, len);
+}
+
+void emit_file_record(FileScan& scan)
+{
+    int base_length = static_cast<int>(strcspn(scan.bare_name, "."));
+    emit_record(scan.context.records, file_record_format, base_length, scan.bare_name, scan.file_name);
 }

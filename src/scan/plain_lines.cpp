@@ -34,7 +34,7 @@
 
 #include "scan/char_tests.h"
 #include "scan/line_masks.h"
-#include "scan/scan_state.h"
+#include "scan/scan_context.h"
 #include "scan/tokenizer.h"
 
 #if BRAMBLEX_LINE_MASKS
@@ -44,7 +44,10 @@ bool line_masks_supported()
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
 }
 
-bool plain_line_skipping = line_masks_supported();
+bool plain_line_skipping_supported()
+{
+    return line_masks_supported();
+}
 
 namespace {
 
@@ -518,11 +521,11 @@ template <WalkKind kind>
 }
 
 // The walk of the state's kind, with its special bytes and initials.
-Walked walk_in_state(const char* text, size_t len, const WalkState& state)
+Walked walk_in_state(const char* text, size_t len, const WalkState& state, bool c_parsing)
 {
     if (state.in_comment) return walk<WalkKind::comment>(text, len, state, text_end_specials, no_initials);
     const NibbleSet& initials = state.tagged ? tagged_initials : untagged_initials;
-    if (!c_parsing_enabled) return walk<WalkKind::code>(text, len, state, text_end_specials, initials);
+    if (!c_parsing) return walk<WalkKind::code>(text, len, state, text_end_specials, initials);
     if (state.pending) return walk<WalkKind::pending>(text, len, state, pending_specials, initials);
     if (state.depth == 0) return walk<WalkKind::code>(text, len, state, file_level_specials, initials);
     return walk<WalkKind::body>(text, len, state, text_end_specials, initials);
@@ -532,25 +535,30 @@ Walked walk_in_state(const char* text, size_t len, const WalkState& state)
 
 size_t skip_plain_lines(FileScan& scan, const char* text, size_t len)
 {
-    if (!plain_line_skipping) return 0;
-    WalkState state{scan.in_block_comment, scan.file_tagged, scan.detector->pending,
-                    static_cast<uint16_t>(scan.detector->brace_depth)};
+    const ScanContext& context = scan.context;
+    if (!context.settings.skip_plain_lines) return 0;
+    CDetectorState& detector = context.detector;
+    WalkState state{scan.in_block_comment, scan.file_tagged, detector.pending,
+                    static_cast<uint16_t>(detector.brace_depth)};
     size_t taken = 0;
     for (;;) {
-        Walked walked = walk_in_state(text + taken, len - taken, state);
+        Walked walked = walk_in_state(text + taken, len - taken, state, context.settings.c_parsing);
         taken += walked.taken;
         state.depth = walked.depth;
         state.in_comment = walked.in_comment;
         if (!walked.resume || taken == len) break;
     }
     scan.in_block_comment = state.in_comment;
-    scan.detector->brace_depth = static_cast<int16_t>(state.depth);
+    detector.brace_depth = static_cast<int16_t>(state.depth);
     return taken;
 }
 
 #else
 
-bool plain_line_skipping = false;
+bool plain_line_skipping_supported()
+{
+    return false;
+}
 
 size_t skip_plain_lines(FileScan&, const char*, size_t)
 {

@@ -6,14 +6,11 @@
 
 #include "scan/line_rules.h"
 
-// On when the processor can classify 64 bytes at once.  Tests turn it off
-// to compare the scan with and without it.
-extern bool plain_line_skipping;
-
 // text holds len raw bytes of the file, starting at the start of a line and
 // followed by at least 67 readable bytes.  Returns how many bytes at its
 // start are whole lines that the line rules would leave without effect in
 // the file's present state; the next line, which may matter, starts there.
 // Lines whose only effect is on the brace depth or the block-comment state
 // are taken too, and that effect is applied to scan.
+// Takes nothing when the context's settings turn the skipper off.
 size_t skip_plain_lines(FileScan& scan, const char* text, size_t len);

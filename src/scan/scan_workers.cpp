@@ -27,19 +27,13 @@
 #include <new>
 #include <string>
 
-#include "driver/abort.h"
+#include "control/abort.h"
 #include "platform/dir_search.h"
-#include "platform/file_ops.h"
 #include "platform/interrupt.h"
 #include "platform/processors.h"
 #include "platform/text_file.h"
 #include "platform/worker_thread.h"
-#include "scan/scan_state.h"
-#include "scan/scanner.h"
-#include "tagsfile/record_writer.h"
-
-int scan_worker_count = 0;
-int64_t files_scanned_ahead = 0;
+#include "scan/source_file.h"
 
 namespace {
 
@@ -66,7 +60,21 @@ struct FileJob {
 // and the two conditions serve only to sleep when there is nothing to do.
 // Each side stores what it did before it looks whether the other sleeps,
 // so that no wake-up is lost.
+//
+// Memory order: every atomic operation here is sequentially consistent
+// unless it says otherwise, and two places rely on it.  A store followed
+// by a load of another variable (the main thread stores listed, then
+// loads idle_workers; a worker adds itself to idle_workers, then loads
+// listed; a worker stores done, then loads awaited; the main thread
+// stores awaited, then loads done) may be reordered under acquire and
+// release, so that each side reads the other's old value and both sleep:
+// only the single total order of sequentially consistent operations rules
+// that out.  And the release of a store to listed or done publishes the
+// plain fields of the jobs written before it to the thread that loads it.
 struct ScanAhead {
+    const ScanSettings* settings = nullptr;
+    ScanThreadState* main_state = nullptr;  // the main thread's, for the files it scans itself
+    TagsFileWriter* tags = nullptr;
     std::unique_ptr<FileJob[]> jobs;
     size_t job_count = 0;
     size_t taken_back = 0;  // the main thread is through with every job before it
@@ -74,6 +82,8 @@ struct ScanAhead {
     std::atomic<size_t> handed_out{0};  // every job before it went to a worker
     std::atomic<size_t> awaited{no_job};  // the job the main thread sleeps for
     std::atomic<int> idle_workers{0};
+    // The workers' cancel flag, which every scan ahead looks at in its safe
+    // points.
     std::atomic<bool> stopping{false};
     std::mutex sleep_lock;
     std::condition_variable work_ready;
@@ -88,6 +98,8 @@ struct ScanAhead {
     ~ScanAhead();
 };
 
+// A global because the abort sequence stops the workers before it closes
+// the files they read.
 ScanAhead* running = nullptr;
 
 FileJob& job_at(ScanAhead& ahead, size_t n)
@@ -95,13 +107,15 @@ FileJob& job_at(ScanAhead& ahead, size_t n)
     return ahead.jobs[n % ahead.job_count];
 }
 
-void scan_job(ScanAhead& ahead, FileJob& job)
+// Scans a job with a thread's state, its records kept in the job.
+void scan_job(ScanAhead& ahead, ScanThreadState& state, FileJob& job)
 {
     job.records.clear();
-    record_sink = &job.records;
+    RecordList records(job.records, ahead.stopping);
+    ScanContext context{*ahead.settings, state.buffers, state.detector, records, &ahead.stopping};
     try {
         const char* path = job.path.c_str();
-        job.tags_written = scan_file_ahead(path, path + job.bare_offset, ahead.written);
+        job.tags_written = scan_file_ahead(context, path, path + job.bare_offset, ahead.written);
         job.scanned = true;
     } catch (const FileHandedBack& handed_back) {
         job.scanned = false;
@@ -111,7 +125,6 @@ void scan_job(ScanAhead& ahead, FileJob& job)
         // file itself.
         job.scanned = false;
     }
-    record_sink = nullptr;
 }
 
 // Takes the next job listed; false when every listed job is taken.
@@ -144,37 +157,32 @@ void wait_for_work(ScanAhead& ahead)
 void work(void* argument)
 {
     ScanAhead& ahead = *static_cast<ScanAhead*>(argument);
-    on_scan_worker = true;
-    bool ready = true;
-    try {
-        allocate_scan_buffers();
-    } catch (const FileHandedBack&) {
-        ready = false;  // every file goes back
-    }
-    while (!ahead.stopping.load()) {
-        size_t n;
-        if (!claim_job(ahead, n)) {
-            wait_for_work(ahead);
-            continue;
+    {
+        ScanThreadState state;
+        // Without its buffers a worker hands every file back.
+        bool ready = allocate_scan_buffers(state.buffers, ahead.settings->c_parsing);
+        while (!ahead.stopping.load()) {
+            size_t n;
+            if (!claim_job(ahead, n)) {
+                wait_for_work(ahead);
+                continue;
+            }
+            if (ready) scan_job(ahead, state, job_at(ahead, n));
+            finish_job(ahead, n);
         }
-        if (ready) scan_job(ahead, job_at(ahead, n));
-        finish_job(ahead, n);
     }
-    free_scan_thread_state();
-    on_scan_worker = false;
+    text_free_spare_buffers();
 }
 
 void stop(ScanAhead& ahead)
 {
     ahead.stopping.store(true);
-    scan_ahead_cancelled = true;
     {
         std::lock_guard<std::mutex> hold(ahead.sleep_lock);
         ahead.work_ready.notify_all();
     }
     for (int i = 0; i < ahead.started; ++i) ahead.workers[i].join();
     ahead.started = 0;
-    scan_ahead_cancelled = false;
     if (running == &ahead) running = nullptr;
 }
 
@@ -184,16 +192,15 @@ ScanAhead::~ScanAhead()
     stop(*this);
 }
 
-int worker_count()
+int worker_count(const ScanAhead& ahead)
 {
-    return std::min(scan_worker_count, max_scan_workers);
+    return std::min(ahead.settings->workers, max_scan_workers);
 }
 
 // Starts as many of count workers as the system gives; false when none.
 bool start_workers(ScanAhead& ahead, int count)
 {
     ahead.stopping.store(false);
-    scan_ahead_cancelled = false;
     InterruptsKeptFromNewThreads kept;
     while (ahead.started < count && ahead.workers[ahead.started].start(work, &ahead)) ahead.started += 1;
     if (ahead.started == 0) return false;
@@ -204,8 +211,8 @@ bool start_workers(ScanAhead& ahead, int count)
 // False when no worker could be started, or the tags file not told apart.
 bool start(ScanAhead& ahead)
 {
-    if (!find_files_written(ahead.written)) return false;
-    int count = worker_count();
+    if (!find_files_written(ahead.tags->file, ahead.written)) return false;
+    int count = worker_count(ahead);
     ahead.job_count = static_cast<size_t>(count) * jobs_per_worker;
     ahead.jobs.reset(new (std::nothrow) FileJob[ahead.job_count]);
     if (!ahead.jobs) return false;
@@ -241,9 +248,7 @@ void list_matches(ScanAhead& ahead, DirSearch& search, bool& more)
 // The main thread scans a file ahead itself, like a worker.
 void scan_here(ScanAhead& ahead, size_t n)
 {
-    on_scan_worker = true;
-    scan_job(ahead, job_at(ahead, n));
-    on_scan_worker = false;
+    scan_job(ahead, *ahead.main_state, job_at(ahead, n));
     job_at(ahead, n).done.store(true);
 }
 
@@ -266,42 +271,35 @@ FileJob& wait_for_job(ScanAhead& ahead, size_t n)
 
 // Counts a file scanned ahead, prints its progress line and writes its
 // records, as scan_file would have.
-int64_t take_back(FileJob& job)
+ScanCounts take_back(ScanAhead& ahead, FileJob& job)
 {
-    files_processed += 1;
-    files_scanned_ahead += 1;
     report_progress(job.path.c_str());
-    emit_records(job.records);
-    return job.tags_written;
+    ahead.tags->take_records(job.records);
+    return ScanCounts{job.tags_written, 1, 1};
+}
+
+// The main thread scans a file listed, in its turn.
+ScanCounts scan_in_turn(ScanAhead& ahead, FileJob& job)
+{
+    ScanContext context{*ahead.settings, ahead.main_state->buffers, ahead.main_state->detector, *ahead.tags};
+    return scan_file(context, job.path.c_str(), job.path.c_str() + job.bare_offset);
 }
 
 // With the workers stopped, the main thread deals with every file taken by
 // a worker and not taken back yet, in order: the files scanned whole are
 // taken back, the others (the one handed back first, those whose scan was
 // cut short by the stop) scanned here.
-int64_t finish_taken_files(ScanAhead& ahead)
+ScanCounts finish_taken_files(ScanAhead& ahead)
 {
-    int64_t tags_written = 0;
+    ScanCounts counts;
     for (size_t end = ahead.handed_out.load(); ahead.taken_back < end; ahead.taken_back += 1) {
         FileJob& job = job_at(ahead, ahead.taken_back);
-        if (job.scanned) tags_written += take_back(job);
-        else tags_written += scan_file(job.path.c_str(), job.path.c_str() + job.bare_offset);
+        counts += job.scanned ? take_back(ahead, job) : scan_in_turn(ahead, job);
     }
-    return tags_written;
+    return counts;
 }
 
 }  // namespace
-
-bool find_files_written(FilesWritten& written)
-{
-    if (!text_identity(tags_out, written.file[written.count])) return false;
-    written.count += 1;
-    for (int fd : {1, 2}) {
-        FileIdentity identity;
-        if (descriptor_file_identity(fd, identity) && !written.holds(identity)) written.file[written.count++] = identity;
-    }
-    return true;
-}
 
 int default_scan_workers()
 {
@@ -311,35 +309,43 @@ int default_scan_workers()
     return processors < 2 ? 0 : std::min(processors, max_scan_workers);
 }
 
-int64_t scan_matches_ahead(DirSearch& search)
+ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, ScanThreadState& main_state,
+                              TagsFileWriter& tags)
 {
     ScanAhead ahead;
-    if (!start(ahead)) return scan_matches(search);
-    int64_t tags_written = 0;
+    ahead.settings = &settings;
+    ahead.main_state = &main_state;
+    ahead.tags = &tags;
+    if (!start(ahead)) {
+        ScanContext context{settings, main_state.buffers, main_state.detector, tags};
+        return scan_matches(context, search);
+    }
+    ScanCounts counts;
     bool more = true;
     for (;;) {
         list_matches(ahead, search, more);
         if (ahead.taken_back == ahead.listed.load()) break;
         FileJob& job = wait_for_job(ahead, ahead.taken_back);
         if (job.scanned) {
-            tags_written += take_back(job);
+            counts += take_back(ahead, job);
             ahead.taken_back += 1;
             continue;
         }
         // Handed back: from here on the main thread scans, in order.
         bool go_on = job.only_this_file;
         stop(ahead);
-        tags_written += finish_taken_files(ahead);
-        if (!go_on || !start_workers(ahead, worker_count())) break;
+        counts += finish_taken_files(ahead);
+        if (!go_on || !start_workers(ahead, worker_count(ahead))) break;
     }
     stop(ahead);
     // The files listed and not taken by a worker, and every one after them.
-    for (; ahead.taken_back < ahead.listed.load(); ahead.taken_back += 1) {
-        FileJob& job = job_at(ahead, ahead.taken_back);
-        tags_written += scan_file(job.path.c_str(), job.path.c_str() + job.bare_offset);
+    for (; ahead.taken_back < ahead.listed.load(); ahead.taken_back += 1)
+        counts += scan_in_turn(ahead, job_at(ahead, ahead.taken_back));
+    if (more) {
+        ScanContext context{settings, main_state.buffers, main_state.detector, tags};
+        counts += scan_matches(context, search);
     }
-    if (more) tags_written += scan_matches(search);
-    return tags_written;
+    return counts;
 }
 
 void stop_scan_workers()

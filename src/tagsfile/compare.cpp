@@ -1,14 +1,7 @@
 // compare_nocase and its length-aware variant for tokens.
 #include "tagsfile/compare.h"
 
-namespace {
-
-unsigned char fold_upper(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-}  // namespace
+#include "platform/letter_case.h"
 
 int compare_nocase(const char* a, const char* b)
 {
@@ -19,8 +12,8 @@ int compare_nocase(const char* a, const char* b)
             if (*x == '\0') return 0;
             continue;
         }
-        int fx = fold_upper(*x);
-        int fy = fold_upper(*y);
+        int fx = fold_case(*x);
+        int fy = fold_case(*y);
         if (fx != fy) return fx - fy;
     }
 }
@@ -30,7 +23,7 @@ bool equals_nocase(const char* text, size_t len, const char* word)
     for (size_t i = 0; i < len; ++i, ++word) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         unsigned char w = static_cast<unsigned char>(*word);
-        if (w == '\0' || fold_upper(c) != fold_upper(w)) return false;
+        if (w == '\0' || fold_case(c) != fold_case(w)) return false;
     }
     return *word == '\0';
 }

@@ -9,11 +9,12 @@
 #include <new>
 #include <string>
 
-#include "driver/abort.h"
-#include "driver/console.h"
+#include "control/abort.h"
+#include "control/console.h"
 #include "platform/file_ops.h"
 #include "platform/memory.h"
 #include "tagsfile/compare.h"
+#include "tagsfile/file_names.h"
 
 namespace {
 

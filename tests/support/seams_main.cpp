@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/abort.h"
+#include "control/abort.h"
 #include "driver/run.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
@@ -58,6 +58,7 @@ int main(int argc, char** argv)
 {
     clock_start();
     signal(SIGPIPE, SIG_IGN);
+    int scan_workers = 0;
     if (const char* spec = getenv("BRAMBLEX_FAIL_ALLOC")) {
         failing_site = spec;
         size_t colon = failing_site.find(':');
@@ -69,9 +70,9 @@ int main(int argc, char** argv)
     } else {
         // Injected failures count the allocations in their order, which
         // only a scan on one thread keeps.
-        scan_worker_count = default_scan_workers();
+        scan_workers = default_scan_workers();
     }
     handler_install_hook = handler_install;
     checkpoint_hook = raise_at;
-    return run_bramblex(argc, argv);
+    return run_bramblex(argc, argv, scan_workers);
 }

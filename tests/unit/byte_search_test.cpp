@@ -1,4 +1,4 @@
-// The vector byte searches against plain one-byte-at-a-time answers, for
+// The vector byte searches, the reader's and the scanner's, against plain one-byte-at-a-time answers, for
 // every length around the 16-byte loads and every position of the byte
 // looked for, so that a search that loads too far, skips the overlapped
 // tail or reports the wrong byte fails here.
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/byte_search.h"
+#include "scan/source_search.h"
 
 namespace {
 
@@ -119,6 +120,32 @@ TEST(ByteSearch, PairFoundOnlyWhenBothBytesLieWithinTheRun)
     // A first byte at the very end has no second byte to pair with.
     EXPECT_EQ(find_byte_pair("ab/", 3, '/', '*'), nullptr);
     EXPECT_EQ(find_byte_pair("/*", 1, '/', '*'), nullptr);
+}
+
+// The comment marks as the line rules look for them.
+struct PairCase {
+    const char* text;
+    const char* pair;
+    int expected;  // offset of the match, -1 for none
+};
+
+const PairCase comment_mark_cases[] = {
+    {"*", "*/", -1},
+    {"a /* b */ c", "/*", 2},
+    {"a /* b */ c", "*/", 7},
+    {"*/ x */", "*/", 0},
+    {"/*/", "*/", 1},
+    {"**/", "*/", 1},
+    {"x\xE4/*", "/*", 2},
+};
+
+TEST(ByteSearch, CommentMarksFoundAtTheirFirstOccurrence)
+{
+    for (const PairCase& c : comment_mark_cases) {
+        SCOPED_TRACE(::testing::Message() << "text=\"" << c.text << "\" pair=\"" << c.pair << "\"");
+        const char* found = find_byte_pair(c.text, strlen(c.text), c.pair[0], c.pair[1]);
+        EXPECT_EQ(found, c.expected < 0 ? nullptr : c.text + c.expected);
+    }
 }
 
 TEST(ByteSearch, LineEndSearchMarksOnlyTheBytesBeforeTheLineEnd)

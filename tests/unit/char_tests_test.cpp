@@ -1,5 +1,5 @@
 // The scanner's character and string tests: identifier characters, whole
-// identifiers, substring search and the case-blind prefix test.
+// identifiers and the case-blind prefix test.
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -45,7 +45,6 @@ TEST(IsIdentifier, WholeString)
 {
     for (const IdentifierCase& c : identifier_cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(is_identifier(c.text), c.expected);
         EXPECT_EQ(is_identifier(c.text, strlen(c.text)), c.expected);
     }
 }
@@ -56,42 +55,6 @@ TEST(IsIdentifier, OnlyTheGivenLengthCounts)
     EXPECT_FALSE(is_identifier("x.y", 2));
     EXPECT_TRUE(is_identifier("Calc(a, b)", 4));
     EXPECT_TRUE(is_identifier("(", 0));
-}
-
-struct SubstringCase {
-    const char* haystack;
-    const char* needle;
-    int expected;  // offset of the match, -1 for none
-};
-
-const SubstringCase substring_cases[] = {
-    {"abc", "", 0},
-    {"", "", 0},
-    {"", "a", -1},
-    {"ab", "abc", -1},
-    {"*", "*/", -1},
-    {"abc", "abc", 0},
-    {"a /* b */ c", "/*", 2},
-    {"a /* b */ c", "*/", 7},
-    {"*/ x */", "*/", 0},
-    {"/*/", "*/", 1},
-    {"**/", "*/", 1},
-    {"x\xE4/*", "/*", 2},
-    {"PROCEDURE", "procedure", -1},
-};
-
-TEST(FindSubstring, FirstOccurrence)
-{
-    for (const SubstringCase& c : substring_cases) {
-        SCOPED_TRACE(::testing::Message() << "haystack=\"" << c.haystack << "\" needle=\""
-                                          << c.needle << "\"");
-        const char* found = find_substring(c.haystack, c.needle);
-        if (c.expected < 0) {
-            EXPECT_EQ(found, nullptr);
-        } else {
-            EXPECT_EQ(found, c.haystack + c.expected);
-        }
-    }
 }
 
 struct PrefixCase {
@@ -124,7 +87,6 @@ TEST(PrefixEqualsNocase, FirstCharactersOfText)
     for (const PrefixCase& c : prefix_cases) {
         SCOPED_TRACE(::testing::Message() << "text=\"" << c.text << "\" prefix=\"" << c.prefix
                                           << "\"");
-        EXPECT_EQ(prefix_equals_nocase(c.text, c.prefix), c.expected);
         EXPECT_EQ(prefix_equals_nocase(c.text, strlen(c.text), c.prefix), c.expected);
     }
 }

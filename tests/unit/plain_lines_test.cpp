@@ -1,6 +1,7 @@
 // The plain-line skipper: its window masks against the byte rules they
 // stand for, how far it walks in each state of a file, and scans with and
 // without it, which must write the same records byte for byte.
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -11,7 +12,7 @@
 #include "scan/c_detector.h"
 #include "scan/line_masks.h"
 #include "scan/plain_lines.h"
-#include "scan/scan_state.h"
+#include "scan/scan_context.h"
 #include "random_source.h"
 #include "scan_harness.h"
 
@@ -235,23 +236,31 @@ const WalkCase walk_cases[] = {
 
 class Walks : public testing::TestWithParam<WalkCase> {};
 
+// The skipper writes no record: a record handed to this sink is a fault.
+struct NoRecords final : RecordSink {
+    void safe_point() override {}
+    void take(const char* record, size_t len) override { ADD_FAILURE() << std::string(record, len); }
+    [[noreturn]] void cannot_format(int) override { std::abort(); }
+};
+
 TEST_P(Walks, TakeThePlainLinesOnly)
 {
     if (!line_masks_supported()) GTEST_SKIP() << "no AVX2 here";
     const WalkCase& c = GetParam();
+    ScanSettings settings;
+    settings.c_parsing = c.c_parsing;
+    settings.skip_plain_lines = true;
+    ScanBuffers no_buffers;
     CDetectorState detector;
     detector.brace_depth = c.depth;
     detector.pending = c.pending;
-    FileScan scan;
-    scan.file_name = scan.bare_name = "F.C";
+    NoRecords no_records;
+    ScanContext context{settings, no_buffers, detector, no_records};
+    FileScan scan{context, "F.C", "F.C"};
     scan.file_tagged = c.tagged;
     scan.in_block_comment = c.in_comment;
-    scan.detector = &detector;
-    bool saved = c_parsing_enabled;
-    c_parsing_enabled = c.c_parsing;
     std::string padded = c.text + std::string(128, '\0');
     size_t taken = skip_plain_lines(scan, padded.data(), c.text.size());
-    c_parsing_enabled = saved;
     EXPECT_EQ(taken, c.taken);
     EXPECT_EQ(detector.brace_depth, c.depth_after);
     EXPECT_EQ(scan.in_block_comment, c.in_comment_after);
@@ -263,13 +272,12 @@ INSTANTIATE_TEST_SUITE_P(Skipper, Walks, testing::ValuesIn(walk_cases),
 
 ScanResult scan_with_skipping(bool skipping, const std::vector<SourceFile>& files, bool c_parsing)
 {
-    bool saved = plain_line_skipping;
-    plain_line_skipping = skipping;
+    ScanSettings settings;
+    settings.c_parsing = c_parsing;
+    settings.skip_plain_lines = skipping;
     std::vector<std::string> specs;
     for (const SourceFile& file : files) specs.push_back(file.name);
-    ScanResult result = run_scan(files, specs, c_parsing);
-    plain_line_skipping = saved;
-    return result;
+    return run_scan(files, specs, settings);
 }
 
 void expect_same_scan(const std::vector<SourceFile>& files, bool c_parsing)

@@ -6,29 +6,19 @@
 #include <gtest/gtest.h>
 
 #include "process.h"
-#include "scan/scan_state.h"
 #include "scan/scanner.h"
 #include "tagsfile/record_writer.h"
 
-namespace {
-
-void allocate_buffers_once()
-{
-    static bool allocated = false;
-    if (allocated) return;
-    // With C/C++ parsing on every buffer exists; a case may turn it off later.
-    c_parsing_enabled = true;
-    allocate_scan_buffers();
-    allocated = true;
-}
-
-}  // namespace
-
 ScanResult run_scan(const std::vector<SourceFile>& files, const std::vector<std::string>& specs,
-                    bool c_parsing)
+                    const ScanSettings& settings)
 {
     ScanResult result;
-    allocate_buffers_once();
+    ScanThreadState state;
+    // With C/C++ parsing on every buffer exists, whatever the settings.
+    if (!allocate_scan_buffers(state.buffers, true)) {
+        ADD_FAILURE() << "no scan buffers";
+        return result;
+    }
     TempDir dir;
     if (dir.path.empty()) {
         ADD_FAILURE() << "no temporary directory";
@@ -43,19 +33,28 @@ ScanResult run_scan(const std::vector<SourceFile>& files, const std::vector<std:
         else std::filesystem::create_symlink(file.link_to, file.name);
     }
 
-    c_parsing_enabled = c_parsing;
-    int64_t files_before = files_processed;
-    if (text_open(tags_out, "tags", OpenMode::create_update)) {
-        for (const std::string& spec : specs) result.records += scan_spec(spec.c_str());
-        EXPECT_TRUE(text_close(tags_out));
+    TagsFileWriter tags;
+    if (text_open(tags.file, "tags", OpenMode::create_update)) {
+        ScanCounts counts;
+        for (const std::string& spec : specs) counts += scan_spec(spec.c_str(), settings, state, tags);
+        EXPECT_TRUE(text_close(tags.file));
         result.tags = read_file("tags").value_or("(tags missing)");
+        result.records = counts.records;
+        result.files_opened = counts.files_opened;
+        result.files_scanned_ahead = counts.files_scanned_ahead;
     } else {
         ADD_FAILURE() << "cannot create tags";
     }
-    result.files_opened = files_processed - files_before;
-    c_parsing_enabled = true;
     std::filesystem::current_path(saved);
     return result;
+}
+
+ScanResult run_scan(const std::vector<SourceFile>& files, const std::vector<std::string>& specs,
+                    bool c_parsing)
+{
+    ScanSettings settings;
+    settings.c_parsing = c_parsing;
+    return run_scan(files, specs, settings);
 }
 
 std::string stored_records(const std::vector<std::string>& records)

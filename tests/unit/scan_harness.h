@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "scan/scan_context.h"
+
 struct SourceFile {
     std::string name;  // may hold a directory part, which is created
     std::string text;  // the bytes of the file
@@ -15,12 +17,16 @@ struct SourceFile {
 
 struct ScanResult {
     std::string tags;           // the tags file as stored, CR LF line ends
-    int64_t records = 0;        // the sum of what scan_spec returned
-    int64_t files_opened = 0;   // how far files_processed advanced
+    int64_t records = 0;        // the sum of the records scan_spec counted
+    int64_t files_opened = 0;   // the sum of the files it opened
+    int64_t files_scanned_ahead = 0;  // of those, the files scanned on a worker
 };
 
 // Writes the files into a fresh current directory, creates "tags" as the
-// scan's output, calls scan_spec once per file spec in order, and closes "tags".
+// scan's output, calls scan_spec with the settings once per file spec in
+// order, and closes "tags".
+ScanResult run_scan(const std::vector<SourceFile>& files, const std::vector<std::string>& specs,
+                    const ScanSettings& settings);
 ScanResult run_scan(const std::vector<SourceFile>& files, const std::vector<std::string>& specs,
                     bool c_parsing);
 

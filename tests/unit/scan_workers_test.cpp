@@ -1,5 +1,6 @@
 // Scanning ahead on worker threads: the tags file it writes against a scan
 // one file at a time, and the files a worker hands back to the main thread.
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -13,14 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/abort.h"
 #include "platform/interrupt.h"
 #include "platform/memory.h"
 #include "process.h"
 #include "random_source.h"
-#include "scan/scan_state.h"
-#include "scan/scan_workers.h"
-#include "scan/scanner.h"
+#include "scan/scan_context.h"
+#include "scan/source_file.h"
 #include "scan_harness.h"
 #include "tagsfile/record_writer.h"
 
@@ -29,12 +28,10 @@ namespace {
 ScanResult scan_with_workers(int workers, const std::vector<SourceFile>& files,
                              const std::vector<std::string>& specs, int64_t& scanned_ahead)
 {
-    int saved = scan_worker_count;
-    scan_worker_count = workers;
-    int64_t before = files_scanned_ahead;
-    ScanResult result = run_scan(files, specs, true);
-    scanned_ahead = files_scanned_ahead - before;
-    scan_worker_count = saved;
+    ScanSettings settings;
+    settings.workers = workers;
+    ScanResult result = run_scan(files, specs, settings);
+    scanned_ahead = result.files_scanned_ahead;
     return result;
 }
 
@@ -132,7 +129,8 @@ enum class Outcome {
 struct AheadCase {
     const char* name;
     const char* file;                                // scanned ahead
-    std::function<void()> prepare = [] {};           // in the scan's directory
+    // In the scan's directory; it may set the workers' cancel flag.
+    std::function<void(std::atomic<bool>& cancelled)> prepare = [](std::atomic<bool>&) {};
     std::function<void()> restore = [] {};
     Outcome outcome = Outcome::handed_back;
     std::string records{};                           // when scanned
@@ -149,55 +147,46 @@ bool fail_every_pending_allocation(AllocSite site)
     return site == AllocSite::pending;
 }
 
-// Pending storage is allocated once per thread; this thread's is let go so
-// that the next name pending allocates.
-void renew_scan_state()
-{
-    free_scan_thread_state();
-    allocate_scan_buffers();
-}
-
 const AheadCase ahead_cases[] = {
     {.name = "plain_source",
      .file = "a.prg",
-     .prepare = [] { write_file("a.prg", "PROCEDURE Go\r\n  RETURN\r\n"); },
+     .prepare = [](std::atomic<bool>&) { write_file("a.prg", "PROCEDURE Go\r\n  RETURN\r\n"); },
      .outcome = Outcome::scanned,
      .records = "Go\ta.prg\tPROCEDURE[ \\t]@Go\n"},
     {.name = "file_record_only",
      .file = "b.c",
-     .prepare = [] { write_file("b.c", "int x;\n"); },
+     .prepare = [](std::atomic<bool>&) { write_file("b.c", "int x;\n"); },
      .outcome = Outcome::scanned,
      .records = "b\tb.c\t\n"},
     {.name = "the_tags_file", .file = "tags", .outcome = Outcome::only_this_file},
     {.name = "a_link_to_the_tags_file",
      .file = "t.prg",
-     .prepare = [] { std::filesystem::create_symlink("tags", "t.prg"); },
+     .prepare = [](std::atomic<bool>&) { std::filesystem::create_symlink("tags", "t.prg"); },
      .outcome = Outcome::only_this_file},
     {.name = "a_file_the_console_output_goes_to",
      .file = "out.prg",
-     .prepare = [] { write_file("out.prg", "PROCEDURE Go\r\n"); },
+     .prepare = [](std::atomic<bool>&) { write_file("out.prg", "PROCEDURE Go\r\n"); },
      .outcome = Outcome::only_this_file,
      .also_written = "out.prg"},
     {.name = "more_records_than_a_list_holds",
      .file = "many.prg",
-     .prepare = [] { write_file("many.prg", many_records()); },
+     .prepare = [](std::atomic<bool>&) { write_file("many.prg", many_records()); },
      .outcome = Outcome::only_this_file},
-    {.name = "a_pipe", .file = "p.prg", .prepare = [] { ASSERT_EQ(mkfifo("p.prg", 0600), 0); }},
-    {.name = "a_directory", .file = "d.prg", .prepare = [] { std::filesystem::create_directory("d.prg"); }},
+    {.name = "a_pipe", .file = "p.prg", .prepare = [](std::atomic<bool>&) { ASSERT_EQ(mkfifo("p.prg", 0600), 0); }},
+    {.name = "a_directory", .file = "d.prg", .prepare = [](std::atomic<bool>&) { std::filesystem::create_directory("d.prg"); }},
     {.name = "a_missing_file", .file = "gone.prg"},
     {.name = "pending_storage_not_allocated",
      .file = "f.c",
      .prepare =
-         [] {
+         [](std::atomic<bool>&) {
              write_file("f.c", "int f(void)\n{\n}\n");
-             renew_scan_state();
              alloc_failure_hook = fail_every_pending_allocation;
          },
      .restore = [] { alloc_failure_hook = nullptr; }},
     {.name = "an_interrupt_recorded",
      .file = "i.prg",
      .prepare =
-         [] {
+         [](std::atomic<bool>&) {
              write_file("i.prg", "PROCEDURE Go\r\n");
              interrupt_signal = SIGINT;
          },
@@ -205,11 +194,10 @@ const AheadCase ahead_cases[] = {
     {.name = "the_scan_cancelled",
      .file = "k.prg",
      .prepare =
-         [] {
+         [](std::atomic<bool>& cancelled) {
              write_file("k.prg", "PROCEDURE Go\r\n");
-             scan_ahead_cancelled = true;
-         },
-     .restore = [] { scan_ahead_cancelled = false; }},
+             cancelled = true;
+         }},
 };
 
 class HandsBack : public testing::TestWithParam<AheadCase> {};
@@ -219,13 +207,18 @@ TEST_P(HandsBack, OnlyTheOrdinaryFilesAreScannedAhead)
     const AheadCase& c = GetParam();
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
-    if (!scan_buffers.line_buf) allocate_scan_buffers();
+    // A fresh state, whose pending storage is allocated at the first name
+    // pending.
+    ScanThreadState state;
+    ASSERT_TRUE(allocate_scan_buffers(state.buffers, true));
     std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(dir.path);
-    ASSERT_TRUE(text_open(tags_out, "tags", OpenMode::create_update));
+    TagsFileWriter tags;
+    ASSERT_TRUE(text_open(tags.file, "tags", OpenMode::create_update));
     FilesWritten written;
-    ASSERT_TRUE(text_identity(tags_out, written.file[written.count++]));
-    c.prepare();
+    ASSERT_TRUE(text_identity(tags.file, written.file[written.count++]));
+    std::atomic<bool> cancelled{false};
+    c.prepare(cancelled);
     if (c.also_written) {
         TextFile other;
         ASSERT_TRUE(text_open(other, c.also_written, OpenMode::read));
@@ -234,17 +227,16 @@ TEST_P(HandsBack, OnlyTheOrdinaryFilesAreScannedAhead)
     }
 
     std::string records;
+    RecordList record_list(records, cancelled);
+    ScanSettings settings;
+    ScanContext context{settings, state.buffers, state.detector, record_list, &cancelled};
     Outcome outcome = Outcome::scanned;
     int64_t written_count = -1;
-    on_scan_worker = true;
-    record_sink = &records;
     try {
-        written_count = scan_file_ahead(c.file, c.file, written);
+        written_count = scan_file_ahead(context, c.file, c.file, written);
     } catch (const FileHandedBack& handed_back) {
         outcome = handed_back.only_this_file ? Outcome::only_this_file : Outcome::handed_back;
     }
-    record_sink = nullptr;
-    on_scan_worker = false;
     c.restore();
 
     EXPECT_EQ(outcome, c.outcome);
@@ -253,8 +245,8 @@ TEST_P(HandsBack, OnlyTheOrdinaryFilesAreScannedAhead)
         EXPECT_EQ(written_count, 1);
     }
     // Nothing reaches the tags file from a worker.
-    EXPECT_EQ(tags_out.write_len, 0u);
-    EXPECT_TRUE(text_close(tags_out));
+    EXPECT_EQ(tags.file.write_len, 0u);
+    EXPECT_TRUE(text_close(tags.file));
     EXPECT_EQ(read_file("tags").value_or("missing"), "");
     std::filesystem::current_path(saved);
 }
@@ -272,7 +264,8 @@ TEST(ScanAhead, FilesWrittenAreTheTagsFileAndRedirectedOutput)
 {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
-    ASSERT_TRUE(text_open(tags_out, dir.file("tags").c_str(), OpenMode::create_update));
+    TextFile tags;
+    ASSERT_TRUE(text_open(tags, dir.file("tags").c_str(), OpenMode::create_update));
     write_file(dir.file("out.c"), "");
     fflush(stdout);
     int saved_stdout = dup(1);
@@ -285,7 +278,7 @@ TEST(ScanAhead, FilesWrittenAreTheTagsFileAndRedirectedOutput)
     dup2(out, 1);
     dup2(pipe_ends[1], 2);
     FilesWritten written;
-    bool found = find_files_written(written);
+    bool found = find_files_written(tags, written);
     dup2(saved_stdout, 1);
     dup2(saved_stderr, 2);
     for (int fd : {out, saved_stdout, saved_stderr, pipe_ends[0], pipe_ends[1]}) close(fd);
@@ -293,14 +286,14 @@ TEST(ScanAhead, FilesWrittenAreTheTagsFileAndRedirectedOutput)
     ASSERT_TRUE(found);
     ASSERT_EQ(written.count, 2);
     FileIdentity tags_identity, out_identity;
-    ASSERT_TRUE(text_identity(tags_out, tags_identity));
+    ASSERT_TRUE(text_identity(tags, tags_identity));
     TextFile out_file;
     ASSERT_TRUE(text_open(out_file, dir.file("out.c").c_str(), OpenMode::read));
     ASSERT_TRUE(text_identity(out_file, out_identity));
     text_close(out_file);
     EXPECT_TRUE(written.holds(tags_identity));
     EXPECT_TRUE(written.holds(out_identity));
-    EXPECT_TRUE(text_close(tags_out));
+    EXPECT_TRUE(text_close(tags));
 }
 
 }  // namespace

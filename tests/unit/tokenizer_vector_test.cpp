@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/scan_state.h"
+#include "scan/scan_context.h"
 #include "scan/tokenizer.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Console output to standard output, with the interrupt checked around it.
-#include "driver/console.h"
+#include "control/console.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "driver/abort.h"
+#include "control/abort.h"
 
 void console_printf(const char* format, ...)
 {

@@ -1,5 +1,5 @@
 // Abort handling: fatal messages, the safe points and the abort sequence.
-#include "driver/abort.h"
+#include "control/abort.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,25 +7,19 @@
 
 #include "platform/file_ops.h"
 #include "platform/interrupt.h"
-#include "platform/text_file.h"
-#include "scan/scan_workers.h"
 
 void (*checkpoint_hook)(const char* where) = nullptr;
-constinit thread_local bool on_scan_worker = false;
-std::atomic<bool> scan_ahead_cancelled{false};
 
 namespace {
 
-constexpr const char* abort_message = "\r*** BRAMBLEX Aborted, TAGS file deleted ***\n";
 constexpr const char* memory_message = "\nMemory Exhausted, Unable to Sort TAGS File\n";
 constexpr const char* open_message = "\nError opening file \"%s\" : %s\n";
 constexpr const char* write_message = "\nError writing file \"%s\" : %s\n";
 constexpr const char* read_message = "\nError reading file \"%s\" : %s\n";
 
-[[noreturn]] void hand_back_file()
-{
-    throw FileHandedBack{};
-}
+// A global because the abort sequence, which may start anywhere in the run,
+// ends the process with it.
+void (*abort_cleanup)() = nullptr;
 
 [[noreturn]] void enter_abort_path()
 {
@@ -36,39 +30,32 @@ constexpr const char* read_message = "\nError reading file \"%s\" : %s\n";
 
 }  // namespace
 
+void set_abort_cleanup(void (*cleanup)())
+{
+    abort_cleanup = cleanup;
+}
+
 void on_abort(int signal_number)
 {
     (void)signal_number;
-    if (on_scan_worker) hand_back_file();
     ignore_interrupts();
-    // The threads scanning ahead close their own files; they stop first.
-    stop_scan_workers();
-    fputs(abort_message, stdout);
-    text_close_all();
-    remove_file(tags_file_name);
-    remove_file(temp_file_name);
+    if (abort_cleanup) abort_cleanup();
     exit(1);
 }
 
 void abort_if_interrupted()
 {
-    if (on_scan_worker) {
-        if (interrupt_signal || scan_ahead_cancelled.load(std::memory_order_relaxed)) hand_back_file();
-        return;
-    }
     if (interrupt_signal) on_abort(interrupt_signal);
 }
 
 void fatal_memory()
 {
-    if (on_scan_worker) hand_back_file();
     fputs(memory_message, stdout);
     enter_abort_path();
 }
 
 void fatal_open(const char* name, int error)
 {
-    if (on_scan_worker) hand_back_file();
     // An open that fails for want of memory is a memory failure.
     if (error == ENOMEM) fatal_memory();
     printf(open_message, name, error_text(error));
@@ -77,14 +64,12 @@ void fatal_open(const char* name, int error)
 
 void fatal_write(const char* name, int error)
 {
-    if (on_scan_worker) hand_back_file();
     printf(write_message, name, error_text(error));
     enter_abort_path();
 }
 
 void fatal_read(const char* name, int error)
 {
-    if (on_scan_worker) hand_back_file();
     printf(read_message, name, error_text(error));
     enter_abort_path();
 }

@@ -1,0 +1,26 @@
+// What an aborted run leaves behind: no threads, no open files, neither
+// "tags" nor "tags.$$$".
+#include "driver/abort_cleanup.h"
+
+#include <cstdio>
+
+#include "platform/file_ops.h"
+#include "platform/text_file.h"
+#include "scan/scan_workers.h"
+#include "tagsfile/file_names.h"
+
+namespace {
+
+constexpr const char* abort_message = "\r*** BRAMBLEX Aborted, TAGS file deleted ***\n";
+
+}  // namespace
+
+void clean_up_after_abort()
+{
+    // The threads scanning ahead close their own files; they stop first.
+    stop_scan_workers();
+    fputs(abort_message, stdout);
+    text_close_all();
+    remove_file(tags_file_name);
+    remove_file(temp_file_name);
+}

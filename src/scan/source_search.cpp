@@ -1,0 +1,130 @@
+// The scanner's byte searches, sixteen bytes at a time where the processor
+// allows, one at a time otherwise, over the loop of platform/byte_search.h.
+#include "scan/source_search.h"
+
+#include <array>
+#include <cstring>
+
+#include "platform/byte_search.h"
+
+namespace {
+
+bool is_c_detector_char(char c)
+{
+    return c == '(' || c == '{' || c == '}' || c == ';' || c == '#';
+}
+
+bool is_brace(char c)
+{
+    return c == '{' || c == '}';
+}
+
+constexpr std::array<unsigned char, 256> make_mark_table()
+{
+    std::array<unsigned char, 256> table{};
+    table['/'] = line_mark_slash;
+    table['{'] = table['}'] = line_mark_brace | line_mark_detector;
+    table['('] = table[';'] = table['#'] = line_mark_detector;
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> mark_table = make_mark_table();
+
+#if defined(__SSE2__)
+__m128i c_detector_hits(__m128i bytes)
+{
+    __m128i hits = _mm_or_si128(_mm_or_si128(bytes_equal(bytes, '('), bytes_equal(bytes, '{')),
+                                _mm_or_si128(bytes_equal(bytes, '}'), bytes_equal(bytes, ';')));
+    return _mm_or_si128(hits, bytes_equal(bytes, '#'));
+}
+
+__m128i brace_hits(__m128i bytes)
+{
+    return _mm_or_si128(bytes_equal(bytes, '{'), bytes_equal(bytes, '}'));
+}
+
+// The detector's characters other than the braces.
+__m128i other_detector_hits(__m128i bytes)
+{
+    return _mm_or_si128(_mm_or_si128(bytes_equal(bytes, '('), bytes_equal(bytes, ';')), bytes_equal(bytes, '#'));
+}
+
+// The line_mark bits of the bytes whose bits are set in keep, from the
+// hits of each class.
+unsigned marks_of(__m128i slashes, __m128i braces, __m128i others, unsigned keep)
+{
+    unsigned marks = 0;
+    if (static_cast<unsigned>(_mm_movemask_epi8(slashes)) & keep) marks |= line_mark_slash;
+    if (static_cast<unsigned>(_mm_movemask_epi8(braces)) & keep) marks |= line_mark_brace | line_mark_detector;
+    if (static_cast<unsigned>(_mm_movemask_epi8(others)) & keep) marks |= line_mark_detector;
+    return marks;
+}
+#else
+ByteVector c_detector_hits(ByteVector) { return {}; }
+ByteVector brace_hits(ByteVector) { return {}; }
+#endif
+
+}  // namespace
+
+const char* find_c_detector_char(const char* start, size_t len)
+{
+    return find_first_byte(start, len, c_detector_hits, is_c_detector_char);
+}
+
+const char* find_brace(const char* start, size_t len)
+{
+    return find_first_byte(start, len, brace_hits, is_brace);
+}
+
+const char* find_byte_pair(const char* start, size_t len, char first, char second)
+{
+    // Searching for the first byte alone is quickest: in source text the
+    // first byte of a pair is rare enough.
+    const char* end = start + len;
+    for (const char* p = start; p < end; ++p) {
+        p = static_cast<const char*>(memchr(p, first, static_cast<size_t>(end - p)));
+        if (!p) return nullptr;
+        if (p + 1 < end && p[1] == second) return p;
+    }
+    return nullptr;
+}
+
+const char* find_line_special_marking(const char* start, size_t len, unsigned& marks)
+{
+#if defined(__SSE2__)
+    if (len >= 16) {
+        __m128i slashes = _mm_setzero_si128();
+        __m128i braces = _mm_setzero_si128();
+        __m128i others = _mm_setzero_si128();
+        const char* last_load = start + len - 16;
+        for (const char* p = start;; p = (last_load - p >= 16) ? p + 16 : last_load) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            unsigned special = static_cast<unsigned>(_mm_movemask_epi8(line_special_hits(bytes)));
+            if (special) {
+                // Of this load only the bytes before the special one belong
+                // to the line; the loads before it belong to it whole.
+                // (special & -special) keeps the lowest bit set, and one
+                // less sets every bit below it:
+                //   special              0b0010'0100  (bytes 2 and 5)
+                //   special & -special   0b0000'0100
+                //   ... - 1              0b0000'0011  (bytes 0 and 1 kept)
+                marks |= marks_of(slashes, braces, others, 0xFFFFu) |
+                         marks_of(bytes_equal(bytes, '/'), brace_hits(bytes), other_detector_hits(bytes),
+                                  (special & (0u - special)) - 1);
+                return p + __builtin_ctz(special);
+            }
+            slashes = _mm_or_si128(slashes, bytes_equal(bytes, '/'));
+            braces = _mm_or_si128(braces, brace_hits(bytes));
+            others = _mm_or_si128(others, other_detector_hits(bytes));
+            if (p == last_load) break;
+        }
+        marks |= marks_of(slashes, braces, others, 0xFFFFu);
+        return nullptr;
+    }
+#endif
+    for (const char* p = start; p < start + len; ++p) {
+        if (is_line_special(*p)) return p;
+        marks |= mark_table[static_cast<unsigned char>(*p)];
+    }
+    return nullptr;
+}
