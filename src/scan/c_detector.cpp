@@ -8,6 +8,7 @@
 #include "scan/char_tests.h"
 #include "scan/scan_context.h"
 #include "scan/source_search.h"
+#include "scan/vocabulary.h"
 #include "tagsfile/record_writer.h"
 
 namespace {
@@ -88,15 +89,15 @@ int c_detector_scan_line(ScanContext& context, const char* file_name, const char
     while (state.brace_depth != 0 && !state.pending) {
         p = find_brace(p, static_cast<size_t>(end - p));
         if (!p) return 0;
-        state.brace_depth = add_depth(state.brace_depth, *p == '{' ? 1 : -1);
+        state.brace_depth = add_depth(state.brace_depth, *p == open_brace ? 1 : -1);
         ++p;
     }
     for (; (p = find_c_detector_char(p, static_cast<size_t>(end - p))); ++p) {
         switch (*p) {
-        case '(':
+        case open_paren:
             if (state.brace_depth == 0 && !state.pending) take_pending_name(context, line, len, p);
             break;
-        case '{':
+        case open_brace:
             if (state.brace_depth == 0 && state.pending) {
                 char* pattern = context.buffers.c_pattern_buf;
                 make_c_pattern(state.pending_pattern, pattern);
@@ -106,7 +107,7 @@ int c_detector_scan_line(ScanContext& context, const char* file_name, const char
             }
             state.brace_depth = add_depth(state.brace_depth, 1);
             break;
-        case '}':
+        case close_brace:
             state.brace_depth = add_depth(state.brace_depth, -1);
             break;
         default:  // ';' and '#'

@@ -4,11 +4,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+
+#include "platform/letter_case.h"
+#include "scan/vocabulary.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define BRAMBLEX_LINE_MASKS 1
 #include <immintrin.h>
 #endif
+
+// The bytes of one window; the classifiers below read a little past it.
+constexpr size_t window_bytes = 64;
+// classify_window looks at the three bytes after each byte (a comment mark
+// and the word "proc" are classified at their first byte), so it reads
+// text[0] to text[66]; classify_quick and classify_braces read one byte
+// after the window.
+constexpr size_t full_masks_read_past_window = 3;
 
 // Bit i of each mask stands for byte i of the window.  The quick masks are
 // those of every window; the full ones those of the rest of a line with a
@@ -48,17 +60,27 @@ struct NibbleSet {
     uint8_t entry[16];
 };
 
+// Every byte of members is a member, NUL bytes included.  Two members that
+// share their low four bits cannot both be in one set: building such a set
+// in a constant expression fails to compile.
+constexpr NibbleSet make_nibble_set(std::string_view members)
+{
+    NibbleSet set{};
+    for (uint8_t& e : set.entry) e = 0xFF;
+    for (char c : members) {
+        uint8_t b = static_cast<uint8_t>(c);
+        if (b >= 0x80 || (set.entry[b & 15] != 0xFF && set.entry[b & 15] != b))
+            throw "a nibble set holds one byte below 0x80 for each value of the low four bits";
+        set.entry[b & 15] = b;
+    }
+    return set;
+}
+
 // Every byte of the literal is a member, NUL bytes included.
 template <size_t N>
 constexpr NibbleSet make_nibble_set(const char (&members)[N])
 {
-    NibbleSet set{};
-    for (uint8_t& e : set.entry) e = 0xFF;
-    for (size_t i = 0; i + 1 < N; ++i) {
-        uint8_t b = static_cast<uint8_t>(members[i]);
-        set.entry[b & 15] = b;
-    }
-    return set;
+    return make_nibble_set(std::string_view(members, N - 1));
 }
 
 // What the window's special bytes are in one state of the file's scan.
@@ -70,7 +92,22 @@ struct MaskRules {
 };
 
 // Blank, tab, LF, CR: the word delimiters.
-constexpr NibbleSet delimiter_set = make_nibble_set(" \t\n\r");
+constexpr NibbleSet delimiter_set = make_nibble_set(word_delimiter_chars);
+
+// The bytes that end a line's text or the file's: NUL and Ctrl-Z.
+constexpr char text_end_bytes[] = {'\0', text_end_byte, '\0'};
+constexpr std::string_view text_end_chars(text_end_bytes, 2);
+
+// The special bytes of each state of a file's scan, besides the comment
+// mark that classify_quick adds: the bytes that end a line's or the file's
+// text; at file level with C/C++ parsing on also the braces and '(', and
+// with a name pending the braces and '#' (and ';', which shares its low
+// four bits with '{' and is added apart).
+constexpr char file_level_chars[] = {'\0', text_end_byte, open_brace, close_brace, open_paren};
+constexpr char pending_chars[] = {'\0', text_end_byte, open_brace, close_brace, hash_sign};
+constexpr NibbleSet text_end_specials = make_nibble_set(text_end_chars);
+constexpr NibbleSet file_level_specials = make_nibble_set(std::string_view(file_level_chars, sizeof file_level_chars));
+constexpr NibbleSet pending_specials = make_nibble_set(std::string_view(pending_chars, sizeof pending_chars));
 
 #if BRAMBLEX_LINE_MASKS
 
@@ -84,9 +121,16 @@ namespace line_masks_detail {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(set.entry)));
 }
 
+// The bytes that are members of the set: each byte looks up the table
+// entry of its low four bits and is a member when the entry is the byte
+// itself.  With the set "{}(" (entries 0xB '{', 0xD '}', 0x8 '('):
+//   byte     'k'  '{'  '('  '+'  0xFB
+//   & 15      B    B    8    B    (bit 7 set)
+//   entry    '{'  '{'  '('  '{'   0 (pshufb yields 0 for a byte >= 0x80)
+//   equal     -    x    x    -    -
+// A byte of 0x80 or more looks up 0, which it never equals.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i member_of(__m256i bytes, __m256i table)
 {
-    // A byte of 0x80 or more looks up 0, which it never equals.
     return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
 }
 
@@ -105,17 +149,23 @@ namespace line_masks_detail {
     return static_cast<uint32_t>(_mm256_movemask_epi8(hits));
 }
 
-constexpr NibbleSet hard_set = make_nibble_set("\0\x1A");
+constexpr NibbleSet hard_set = make_nibble_set(text_end_chars);
+
+// The assembler word folded, whose first byte classify_half marks.
+constexpr char proc_0 = fold_case(assembler_word.text[0]), proc_1 = fold_case(assembler_word.text[1]),
+               proc_2 = fold_case(assembler_word.text[2]), proc_3 = fold_case(assembler_word.text[3]);
+static_assert(assembler_word.len == 4, "the word is compared byte by byte below");
 
 // The masks of the 32 bytes at p, placed at bit shift of out.
 [[gnu::target("avx2"), gnu::always_inline]] inline void classify_half(const char* p, const MaskRules& rules,
                                                                       int shift, WindowMasks& out)
 {
-    const __m256i lower = _mm256_set1_epi8(0x20);
+    // OR 0x20 folds letters (platform/letter_case.h, fold_letters_of_word).
+    const __m256i lower = _mm256_set1_epi8(fold_bit);
     __m256i b = load(p);
     __m256i next = load(p + 1);
-    __m256i slash = equals(b, '/');
-    __m256i star = equals(b, '*');
+    __m256i slash = equals(b, comment_open[0]);
+    __m256i star = equals(b, comment_open[1]);
     // A CR that is not part of a CR LF line end is dropped on reading and so
     // joins the bytes around it.
     __m256i lone_cr = _mm256_andnot_si256(equals(next, '\n'), equals(b, '\r'));
@@ -127,19 +177,19 @@ constexpr NibbleSet hard_set = make_nibble_set("\0\x1A");
         __m256i r = _mm256_or_si256(next, lower);
         __m256i o = _mm256_or_si256(load(p + 2), lower);
         __m256i c = _mm256_or_si256(load(p + 3), lower);
-        __m256i proc = _mm256_and_si256(_mm256_and_si256(equals(folded, 'p'), equals(r, 'r')),
-                                        _mm256_and_si256(equals(o, 'o'), equals(c, 'c')));
+        __m256i proc = _mm256_and_si256(_mm256_and_si256(equals(folded, proc_0), equals(r, proc_1)),
+                                        _mm256_and_si256(equals(o, proc_2), equals(c, proc_3)));
         special = _mm256_or_si256(special, proc);
     }
     out.line_end |= bits(equals(b, '\n')) << shift;
     out.delimiter |= bits(member_of(b, table_of(delimiter_set))) << shift;
     out.hard |= bits(hard) << shift;
     out.special |= bits(special) << shift;
-    out.comment_open |= bits(_mm256_and_si256(slash, equals(next, '*'))) << shift;
-    out.comment_close |= bits(_mm256_and_si256(star, equals(next, '/'))) << shift;
+    out.comment_open |= bits(_mm256_and_si256(slash, equals(next, comment_open[1]))) << shift;
+    out.comment_close |= bits(_mm256_and_si256(star, equals(next, comment_close[1]))) << shift;
     if (rules.braces) {
-        out.open_brace |= bits(equals(b, '{')) << shift;
-        out.close_brace |= bits(equals(b, '}')) << shift;
+        out.open_brace |= bits(equals(b, open_brace)) << shift;
+        out.close_brace |= bits(equals(b, close_brace)) << shift;
     }
 }
 
@@ -159,7 +209,8 @@ struct QuickTables {
     __m256i braces;
 };
 
-constexpr NibbleSet brace_set = make_nibble_set("{}");
+constexpr char brace_chars[] = {open_brace, close_brace, '\0'};
+constexpr NibbleSet brace_set = make_nibble_set(brace_chars);
 
 [[gnu::target("avx2")]] inline QuickTables quick_tables(const NibbleSet& specials, const NibbleSet& initials)
 {
@@ -175,15 +226,15 @@ template <WalkKind kind>
 {
     constexpr bool words = kind != WalkKind::comment;
     // Inside a comment only its end is looked for, outside only a start.
-    constexpr char mark_first = words ? '/' : '*';
-    constexpr char mark_second = words ? '*' : '/';
-    const __m256i lower = _mm256_set1_epi8(0x20);
+    constexpr char mark_first = words ? comment_open[0] : comment_close[0];
+    constexpr char mark_second = words ? comment_open[1] : comment_close[1];
+    const __m256i lower = _mm256_set1_epi8(fold_bit);
     __m256i b = load(p);
     __m256i next = load(p + 1);
     __m256i lone_cr = _mm256_andnot_si256(equals(next, '\n'), equals(b, '\r'));
     __m256i mark = _mm256_and_si256(equals(b, mark_first), equals(next, mark_second));
     __m256i events = _mm256_or_si256(member_of(b, tables.specials), _mm256_or_si256(lone_cr, mark));
-    if constexpr (kind == WalkKind::pending) events = _mm256_or_si256(events, equals(b, ';'));
+    if constexpr (kind == WalkKind::pending) events = _mm256_or_si256(events, equals(b, semicolon));
     out.line_end |= bits(equals(b, '\n')) << shift;
     if constexpr (words) {
         __m256i folded = _mm256_or_si256(b, lower);
@@ -199,10 +250,12 @@ template <WalkKind kind>
 {
     __m256i b = load(p);
     __m256i next = load(p + 1);
-    out.open_brace |= bits(equals(b, '{')) << shift;
-    out.close_brace |= bits(equals(b, '}')) << shift;
-    __m256i word = _mm256_or_si256(_mm256_or_si256(equals(b, '*'), equals(b, ';')),
-                                   _mm256_and_si256(equals(b, '/'), equals(next, '/')));
+    out.open_brace |= bits(equals(b, open_brace)) << shift;
+    out.close_brace |= bits(equals(b, close_brace)) << shift;
+    // The first bytes of the comment words (vocabulary.h, is_comment_word).
+    __m256i word = _mm256_or_si256(
+        _mm256_or_si256(equals(b, comment_word_star), equals(b, comment_word_semicolon)),
+        _mm256_and_si256(equals(b, comment_word_slash), equals(next, comment_word_slash)));
     out.comment_word |= bits(word) << shift;
 }
 
@@ -222,8 +275,9 @@ template <WalkKind kind>
     return masks;
 }
 
-// The full masks of the 64 bytes at text; text[64] to text[66] must be
-// readable too, since a byte's class may depend on the bytes after it.
+// The full masks of the 64 bytes at text; text[64] to text[66]
+// (full_masks_read_past_window) must be readable too, since a byte's class
+// may depend on the bytes after it.
 [[gnu::target("avx2"), gnu::always_inline]] inline WindowMasks classify_window(const char* text,
                                                                                 const MaskRules& rules)
 {

@@ -9,33 +9,25 @@
 #include "scan/char_tests.h"
 #include "scan/source_search.h"
 #include "scan/tokenizer.h"
+#include "scan/vocabulary.h"
+#include "platform/letter_case.h"
 #include "tagsfile/compare.h"
 #include "tagsfile/record_writer.h"
 
 namespace {
 
-// A word of a list, with its length, so that only words of a token's
-// length are compared with it.
-struct ListWord {
-    const char* text;
-    size_t len;
-};
-
-constexpr ListWord definition_keywords[] = {
-    {"PROC", 4}, {"PROCEDURE", 9}, {"FUNC", 4}, {"FUNCTION", 8}, {"SUB", 3}};
-constexpr ListWord top_level_code_words[] = {{"RETU", 4}, {"RETURN", 6}, {"QUIT", 4}};
-constexpr const char* assembler_word = "PROC";
-constexpr const char* static_prefix = "STAT";
-
-// Letters that begin a word of the lists above, in either case: most tokens
-// are told apart by their first letter alone.
+// Letters that begin a word of the lists, in either case: most tokens are
+// told apart by their first letter alone.
 constexpr std::array<bool, 256> make_word_initials()
 {
     std::array<bool, 256> initials{};
-    for (char c : {'P', 'F', 'S', 'R', 'Q'}) {
-        initials[static_cast<unsigned char>(c)] = true;
-        initials[static_cast<unsigned char>(c + ('a' - 'A'))] = true;
-    }
+    auto add = [&](const ListWord& word) {
+        unsigned char c = static_cast<unsigned char>(word.text[0]);
+        initials[c] = true;
+        initials[fold_case(c)] = true;
+    };
+    for (const ListWord& word : definition_keywords) add(word);
+    for (const ListWord& word : top_level_code_words) add(word);
     return initials;
 }
 
@@ -60,9 +52,10 @@ struct TokenText {
     }
 };
 
-char* find_pair(char* line, size_t len, char first, char second)
+// The first comment mark ("/*" or "*/") among len bytes at line.
+char* find_mark(char* line, size_t len, const char (&mark)[3])
 {
-    return const_cast<char*>(find_byte_pair(line, len, first, second));
+    return const_cast<char*>(find_byte_pair(line, len, mark[0], mark[1]));
 }
 
 // Blanks or cuts the block comments of the line and returns where the
@@ -72,15 +65,15 @@ char* strip_block_comment(FileScan& scan, char* line, size_t& len)
 {
     if (scan.in_block_comment) {
         // The line is left as read, so the detector sees the comment's end.
-        char* close = find_pair(line, len, '*', '/');
+        char* close = find_mark(line, len, comment_close);
         if (!close) return nullptr;
         scan.in_block_comment = false;
         return close + 2;
     }
-    char* open = find_pair(line, len, '/', '*');
+    char* open = find_mark(line, len, comment_open);
     if (!open) return line;
     // The star of "/*" may also serve as the star of "*/": "/*/" is whole.
-    char* close = find_pair(open + 1, len - static_cast<size_t>(open + 1 - line), '*', '/');
+    char* close = find_mark(open + 1, len - static_cast<size_t>(open + 1 - line), comment_close);
     if (close) {
         memset(open, ' ', static_cast<size_t>(close - open) + 2);
     } else {
@@ -91,10 +84,11 @@ char* strip_block_comment(FileScan& scan, char* line, size_t& len)
     return line;
 }
 
+// The token stands in a NUL-terminated line, so the byte after its first
+// is readable.
 bool is_comment_token(const Token& first)
 {
-    return first.text[0] == '*' || first.text[0] == ';' ||
-           (first.len >= 2 && first.text[0] == '/' && first.text[1] == '/');
+    return is_comment_word(first.text);
 }
 
 void note_record(FileScan& scan)
@@ -141,12 +135,13 @@ bool detector_may_act(const CDetectorState& state, unsigned marks)
 Token next_word_if_proc(const Tokenizer& words)
 {
     const char* p = words.pos;
+    constexpr size_t len = assembler_word.len;
     while (word_delimiters.is_delimiter[static_cast<unsigned char>(*p)]) ++p;
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < len; ++i)
         if (p[i] == '\0') return Token{};
-    if (!equals_nocase(p, 4, assembler_word)) return Token{};
-    if (p[4] != '\0' && !word_delimiters.is_delimiter[static_cast<unsigned char>(p[4])]) return Token{};
-    return Token{p, 4};
+    if (!equals_nocase(p, len, assembler_word.text)) return Token{};
+    if (p[len] != '\0' && !word_delimiters.is_delimiter[static_cast<unsigned char>(p[len])]) return Token{};
+    return Token{p, len};
 }
 
 }  // namespace
@@ -172,8 +167,8 @@ void scan_line(FileScan& scan, size_t len, bool has_nul, unsigned marks)
     Token first = next_token(words, word_delimiters);
     if (!first.present() || is_comment_token(first)) return;
 
-    bool is_static = (first.text[0] == 'S' || first.text[0] == 's') &&
-                     prefix_equals_nocase(first.text, first.len, static_prefix);
+    bool is_static = fold_case(first.text[0]) == fold_case(static_prefix.text[0]) &&
+                     prefix_equals_nocase(first.text, first.len, static_prefix.text);
     Token current = is_static ? next_token(words, word_delimiters) : first;
 
     if (is_one_of(current, definition_keywords)) {

@@ -4,10 +4,16 @@
 
 #include <cstddef>
 
+#include "scan/line_masks.h"
 #include "scan/line_rules.h"
 
+// How many bytes after the text the skipper may read: the rest of a line is
+// classified in a window that may start at the text's last byte, and the
+// classes of a window's bytes depend on the bytes after it.
+constexpr size_t skipper_read_past_end = window_bytes + full_masks_read_past_window;
+
 // text holds len raw bytes of the file, starting at the start of a line and
-// followed by at least 67 readable bytes.  Returns how many bytes at its
+// followed by at least skipper_read_past_end readable bytes.  Returns how many bytes at its
 // start are whole lines that the line rules would leave without effect in
 // the file's present state; the next line, which may matter, starts there.
 // Lines whose only effect is on the brace depth or the block-comment state

@@ -41,18 +41,12 @@ ScanThreadState::~ScanThreadState()
     c_detector_free(detector);
 }
 
-void RecordList::safe_point()
-{
-    hand_back_if_stopped(cancelled);
-}
-
-void RecordList::take(const char* record, size_t len)
-{
-    if (records.size() + len > record_list_limit) throw FileHandedBack{true};
-    records.append(record, len);
-}
-
-void RecordList::cannot_format(int)
-{
-    throw FileHandedBack{};
-}
+const RecordSink::Operations RecordList::operations = {
+    [](RecordSink& sink) { hand_back_if_stopped(static_cast<RecordList&>(sink).cancelled); },
+    [](RecordSink& sink, const char* record, size_t len) {
+        std::string& records = static_cast<RecordList&>(sink).records;
+        if (records.size() + len > record_list_limit) throw FileHandedBack{true};
+        records.append(record, len);
+    },
+    [](RecordSink&, int) { throw FileHandedBack{}; },
+};

@@ -127,13 +127,13 @@ class RecordList final : public RecordSink {
 public:
     static constexpr size_t record_list_limit = 256 * 1024;
 
-    RecordList(std::string& records, const std::atomic<bool>& cancelled) : records(records), cancelled(cancelled) {}
-
-    void safe_point() override;
-    void take(const char* record, size_t len) override;
-    [[noreturn]] void cannot_format(int error) override;
+    RecordList(std::string& records, const std::atomic<bool>& cancelled)
+        : RecordSink(operations), records(records), cancelled(cancelled)
+    {
+    }
 
 private:
+    static const Operations operations;
     std::string& records;
     const std::atomic<bool>& cancelled;
 };

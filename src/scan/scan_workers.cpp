@@ -127,7 +127,9 @@ void scan_job(ScanAhead& ahead, ScanThreadState& state, FileJob& job)
     }
 }
 
-// Takes the next job listed; false when every listed job is taken.
+// Takes the next job listed; false when every listed job is taken.  The
+// load of listed acquires the job's fields that the main thread wrote
+// before it stored listed.
 bool claim_job(ScanAhead& ahead, size_t& n)
 {
     n = ahead.handed_out.load();
@@ -138,6 +140,10 @@ bool claim_job(ScanAhead& ahead, size_t& n)
 
 void finish_job(ScanAhead& ahead, size_t n)
 {
+    // Store, then load another: sequentially consistent (see ScanAhead), so
+    // that this load or the main thread's load of done after its store of
+    // awaited sees the other's store.  The store also releases the job's
+    // records to the main thread.
     job_at(ahead, n).done.store(true);
     if (ahead.awaited.load() == n) {
         std::lock_guard<std::mutex> hold(ahead.sleep_lock);
@@ -149,6 +155,8 @@ void finish_job(ScanAhead& ahead, size_t n)
 void wait_for_work(ScanAhead& ahead)
 {
     std::unique_lock<std::mutex> hold(ahead.sleep_lock);
+    // Store, then load another: sequentially consistent (see ScanAhead),
+    // against the main thread's store of listed and load of idle_workers.
     ahead.idle_workers.fetch_add(1);
     while (!ahead.stopping.load() && ahead.handed_out.load() >= ahead.listed.load()) ahead.work_ready.wait(hold);
     ahead.idle_workers.fetch_sub(1);
@@ -237,6 +245,9 @@ void list_matches(ScanAhead& ahead, DirSearch& search, bool& more)
         more = dir_search_next(search);
     }
     if (listed == first) return;
+    // Store, then load another: sequentially consistent (see ScanAhead), so
+    // that a worker going to sleep sees the new jobs or is woken.  The store
+    // releases the jobs' fields to the workers.
     ahead.listed.store(listed);
     if (ahead.idle_workers.load() == 0) return;
     std::lock_guard<std::mutex> hold(ahead.sleep_lock);
@@ -260,6 +271,9 @@ FileJob& wait_for_job(ScanAhead& ahead, size_t n)
     size_t next;
     while (!job.done.load() && !interrupt_signal && claim_job(ahead, next)) scan_here(ahead, next);
     if (!job.done.load()) {
+        // Store, then load another (done, below): sequentially consistent
+        // against finish_job (see ScanAhead).  The poll bounds the wait all
+        // the same.
         ahead.awaited.store(n);
         std::unique_lock<std::mutex> hold(ahead.sleep_lock);
         while (!job.done.load() && !interrupt_signal) ahead.job_done.wait_for(hold, interrupt_poll);

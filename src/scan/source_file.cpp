@@ -16,6 +16,10 @@ namespace {
 
 constexpr const char* progress_format = "Processing file %-60s\r";
 
+// The skipper reads the reader's buffered text in place, past its end.
+static_assert(text_read_padding >= skipper_read_past_end,
+              "the reader's padding holds every byte the plain-line skipper reads past the text");
+
 // Takes the lines of the read buffer that no rule can act on, so that the
 // full rules read only the next line that may matter.
 void pass_plain_lines(FileScan& scan, TextFile& source)

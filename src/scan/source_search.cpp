@@ -6,47 +6,52 @@
 #include <cstring>
 
 #include "platform/byte_search.h"
+#include "scan/vocabulary.h"
 
 namespace {
 
-bool is_c_detector_char(char c)
-{
-    return c == '(' || c == '{' || c == '}' || c == ';' || c == '#';
-}
-
 bool is_brace(char c)
 {
-    return c == '{' || c == '}';
+    return c == open_brace || c == close_brace;
 }
+
+bool is_c_detector_char(char c)
+{
+    return c == open_paren || is_brace(c) || c == semicolon || c == hash_sign;
+}
+
+// The slash that both comment marks and the "//" comment word hold.
+constexpr char comment_slash = comment_open[0];
+static_assert(comment_close[1] == comment_slash && comment_word_slash == comment_slash);
 
 constexpr std::array<unsigned char, 256> make_mark_table()
 {
     std::array<unsigned char, 256> table{};
-    table['/'] = line_mark_slash;
-    table['{'] = table['}'] = line_mark_brace | line_mark_detector;
-    table['('] = table[';'] = table['#'] = line_mark_detector;
+    auto at = [&](char c) -> unsigned char& { return table[static_cast<unsigned char>(c)]; };
+    at(comment_slash) = line_mark_slash;
+    at(open_brace) = at(close_brace) = line_mark_brace | line_mark_detector;
+    at(open_paren) = at(semicolon) = at(hash_sign) = line_mark_detector;
     return table;
 }
 
 constexpr std::array<unsigned char, 256> mark_table = make_mark_table();
 
 #if defined(__SSE2__)
-__m128i c_detector_hits(__m128i bytes)
-{
-    __m128i hits = _mm_or_si128(_mm_or_si128(bytes_equal(bytes, '('), bytes_equal(bytes, '{')),
-                                _mm_or_si128(bytes_equal(bytes, '}'), bytes_equal(bytes, ';')));
-    return _mm_or_si128(hits, bytes_equal(bytes, '#'));
-}
-
 __m128i brace_hits(__m128i bytes)
 {
-    return _mm_or_si128(bytes_equal(bytes, '{'), bytes_equal(bytes, '}'));
+    return _mm_or_si128(bytes_equal(bytes, open_brace), bytes_equal(bytes, close_brace));
 }
 
 // The detector's characters other than the braces.
 __m128i other_detector_hits(__m128i bytes)
 {
-    return _mm_or_si128(_mm_or_si128(bytes_equal(bytes, '('), bytes_equal(bytes, ';')), bytes_equal(bytes, '#'));
+    return _mm_or_si128(_mm_or_si128(bytes_equal(bytes, open_paren), bytes_equal(bytes, semicolon)),
+                        bytes_equal(bytes, hash_sign));
+}
+
+__m128i c_detector_hits(__m128i bytes)
+{
+    return _mm_or_si128(brace_hits(bytes), other_detector_hits(bytes));
 }
 
 // The line_mark bits of the bytes whose bits are set in keep, from the
@@ -109,11 +114,11 @@ const char* find_line_special_marking(const char* start, size_t len, unsigned& m
                 //   special & -special   0b0000'0100
                 //   ... - 1              0b0000'0011  (bytes 0 and 1 kept)
                 marks |= marks_of(slashes, braces, others, 0xFFFFu) |
-                         marks_of(bytes_equal(bytes, '/'), brace_hits(bytes), other_detector_hits(bytes),
+                         marks_of(bytes_equal(bytes, comment_slash), brace_hits(bytes), other_detector_hits(bytes),
                                   (special & (0u - special)) - 1);
                 return p + __builtin_ctz(special);
             }
-            slashes = _mm_or_si128(slashes, bytes_equal(bytes, '/'));
+            slashes = _mm_or_si128(slashes, bytes_equal(bytes, comment_slash));
             braces = _mm_or_si128(braces, brace_hits(bytes));
             others = _mm_or_si128(others, other_detector_hits(bytes));
             if (p == last_load) break;

@@ -1,16 +1,20 @@
 // The scanner's tokeniser; it leaves the line unchanged.
 #include "scan/tokenizer.h"
 
+#include <string>
+
+#include "scan/vocabulary.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
 
-DelimiterSet make_delimiters(const char* chars)
+DelimiterSet make_delimiters(std::string_view chars)
 {
     DelimiterSet set;
-    for (const char* c = chars; *c; ++c) set.is_delimiter[static_cast<unsigned char>(*c)] = true;
+    for (char c : chars) set.is_delimiter[static_cast<unsigned char>(c)] = true;
     set.ends_token = set.is_delimiter;
     set.ends_token[0] = true;
     return set;
@@ -18,16 +22,19 @@ DelimiterSet make_delimiters(const char* chars)
 
 }  // namespace
 
-const DelimiterSet word_delimiters = make_delimiters("\n \t\r");
-const DelimiterSet name_delimiters = make_delimiters("\n \t\r(");
+const DelimiterSet word_delimiters = make_delimiters(word_delimiter_chars);
+const DelimiterSet name_delimiters = make_delimiters(std::string(word_delimiter_chars) + name_end_char);
 
 #if defined(__SSE2__)
 namespace {
 
+static_assert(word_delimiter_chars.size() == 4, "the vector test below compares with each delimiter");
+
 __m128i delimiter_hits(__m128i bytes)
 {
     auto equals = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-    return _mm_or_si128(_mm_or_si128(equals(' '), equals('\t')), _mm_or_si128(equals('\n'), equals('\r')));
+    const std::string_view& d = word_delimiter_chars;
+    return _mm_or_si128(_mm_or_si128(equals(d[0]), equals(d[1])), _mm_or_si128(equals(d[2]), equals(d[3])));
 }
 
 // The word tokens of a line whose buffer may be loaded past its NUL.

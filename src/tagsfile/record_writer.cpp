@@ -38,12 +38,27 @@ void emit_record(RecordSink& sink, const char* format, ...)
     sink.take(large.data(), static_cast<size_t>(len));
 }
 
-void TagsFileWriter::safe_point()
+namespace {
+
+TagsFileWriter& writer(RecordSink& sink)
 {
-    abort_if_interrupted();
+    return static_cast<TagsFileWriter&>(sink);
 }
 
-void TagsFileWriter::take(const char* record, size_t len)
+}  // namespace
+
+const RecordSink::Operations TagsFileWriter::operations = {
+    [](RecordSink&) { abort_if_interrupted(); },
+    [](RecordSink& sink, const char* record, size_t len) { writer(sink).write(record, len); },
+    [](RecordSink&, int error) {
+        if (error == ENOMEM) fatal_memory();
+        fatal_write(tags_file_name, error);
+    },
+};
+
+TagsFileWriter::TagsFileWriter() : RecordSink(operations) {}
+
+void TagsFileWriter::write(const char* record, size_t len)
 {
     if (line_end_owed) {
         line_end_owed = false;
@@ -52,14 +67,8 @@ void TagsFileWriter::take(const char* record, size_t len)
     if (!text_write(file, record, len)) fatal_write(tags_file_name, errno);
 }
 
-void TagsFileWriter::cannot_format(int error)
-{
-    if (error == ENOMEM) fatal_memory();
-    fatal_write(tags_file_name, error);
-}
-
 void TagsFileWriter::take_records(const std::string& records)
 {
     abort_if_interrupted();
-    if (!records.empty()) take(records.data(), records.size());
+    if (!records.empty()) write(records.data(), records.size());
 }

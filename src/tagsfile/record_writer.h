@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 
 #include "platform/text_file.h"
@@ -20,20 +21,39 @@ constexpr const char* file_record_format = "%.*s\t%s\t\n";
 constexpr const char* static_marker = "(s)";
 
 // Where formatted records go: the tags file itself, or a list that another
-// thread writes to the tags file later.
+// thread writes to the tags file later.  Each kind of sink hands its three
+// operations to the constructor.  They are plain function pointers rather
+// than virtual functions: the sanitizer build checks each use of an object
+// with virtual functions with the help of a file descriptor of its own,
+// which a run under a limit of a handful of descriptors does not have.
 class RecordSink {
 public:
     // Called before each record is formatted: where an interrupt stops the
     // run (or hands the file back).
-    virtual void safe_point() = 0;
+    void safe_point() { operations.safe_point(*this); }
     // Takes one formatted record, its line end included.
-    virtual void take(const char* record, size_t len) = 0;
+    void take(const char* record, size_t len) { operations.take(*this, record, len); }
     // A record that cannot be formatted, for want of memory (ENOMEM) or
-    // for a bad format (EINVAL).
-    [[noreturn]] virtual void cannot_format(int error) = 0;
+    // for a bad format (EINVAL).  Does not return.
+    [[noreturn]] void cannot_format(int error)
+    {
+        operations.cannot_format(*this, error);
+        abort();  // the operation does not return
+    }
 
 protected:
+    struct Operations {
+        void (*safe_point)(RecordSink& sink);
+        void (*take)(RecordSink& sink, const char* record, size_t len);
+        void (*cannot_format)(RecordSink& sink, int error);
+    };
+    explicit RecordSink(const Operations& operations) : operations(operations) {}
+    RecordSink(const RecordSink&) = delete;
+    RecordSink& operator=(const RecordSink&) = delete;
     ~RecordSink() = default;
+
+private:
+    const Operations& operations;
 };
 
 // Formats one record and hands it to the sink.
@@ -46,9 +66,10 @@ class TagsFileWriter final : public RecordSink {
 public:
     TextFile file;
 
-    void safe_point() override;
-    void take(const char* record, size_t len) override;
-    [[noreturn]] void cannot_format(int error) override;
+    TagsFileWriter();
+
+    // Writes one formatted record.
+    void write(const char* record, size_t len);
 
     // Writes records formatted on another thread, as emit_record would have
     // written them one by one.
@@ -60,5 +81,6 @@ public:
     void supply_line_end_before_first_record() { line_end_owed = true; }
 
 private:
+    static const Operations operations;
     bool line_end_owed = false;
 };

@@ -238,9 +238,12 @@ class Walks : public testing::TestWithParam<WalkCase> {};
 
 // The skipper writes no record: a record handed to this sink is a fault.
 struct NoRecords final : RecordSink {
-    void safe_point() override {}
-    void take(const char* record, size_t len) override { ADD_FAILURE() << std::string(record, len); }
-    [[noreturn]] void cannot_format(int) override { std::abort(); }
+    static constexpr Operations operations = {
+        [](RecordSink&) {},
+        [](RecordSink&, const char* record, size_t len) { ADD_FAILURE() << std::string(record, len); },
+        [](RecordSink&, int) { std::abort(); },
+    };
+    NoRecords() : RecordSink(operations) {}
 };
 
 TEST_P(Walks, TakeThePlainLinesOnly)

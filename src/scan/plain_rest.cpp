@@ -1,0 +1,119 @@
+// The checks of the rest of a line that the plain-line walk makes when an
+// event of a window may change the walk's state.
+#include "scan/plain_rest.h"
+
+#include "scan/char_tests.h"
+#include "scan/vocabulary.h"
+
+#if BRAMBLEX_LINE_MASKS
+
+namespace {
+
+// Counts the braces of the line at at.line_start in order; false when the
+// depth would reach 0, where a '(' starts to count.
+bool count_braces(WalkPosition& at, uint64_t opens, uint64_t closes)
+{
+    uint16_t depth = static_cast<uint16_t>(at.depth + at.open_delta);
+    for (uint64_t braces = opens | closes; braces; braces &= braces - 1) {
+        uint64_t bit = braces & -braces;
+        depth = static_cast<uint16_t>(depth + ((opens & bit) ? 1 : -1));
+        if (depth == 0) return false;
+    }
+    at.open_delta = static_cast<int16_t>(static_cast<uint16_t>(depth - at.depth));
+    return true;
+}
+
+}  // namespace
+
+constexpr MaskRules pending_rules{pending_specials, semicolon, false, false};
+
+[[gnu::target("avx2,bmi")]] size_t paren_at_file_level(const char* text, size_t len, size_t line_start,
+                                                       size_t paren)
+{
+    if (paren == line_start || !is_ident_char(text[paren - 1])) return 0;
+    WindowMasks rest = classify_window(text + paren + 1, pending_rules);
+    uint64_t ends = rest.line_end & valid_from(paren + 1, len);
+    uint64_t before_end = ends ? bits_below(__builtin_ctzll(ends)) : ~uint64_t{0};
+    uint64_t actors = rest.special & before_end;
+    if (!ends || !actors) return no_byte;
+    int first = __builtin_ctzll(actors);
+    char c = text[paren + 1 + static_cast<size_t>(first)];
+    if ((c != semicolon && c != hash_sign) || (rest.comment_open & bits_below(first))) return no_byte;
+    return paren + 1 + static_cast<size_t>(first);
+}
+
+// The rules of the rest of a line after a brace where the depth changes
+// between 0 and another value: the bytes that act at file level.
+constexpr MaskRules file_level_rules{file_level_specials, '\0', false, true};
+
+[[gnu::target("avx2,bmi")]] Walked rest_after_brace(const char* text, size_t len, size_t brace, WalkPosition at,
+                                                    const WalkState& state)
+{
+    const char* rest_text = text + brace + 1;
+    WindowMasks rest = classify_window(rest_text, file_level_rules);
+    uint64_t ends = rest.line_end & valid_from(brace + 1, len);
+    if (!ends) return stop_at(at, state.in_comment);
+    int end = __builtin_ctzll(ends);
+    size_t line_end = brace + 1 + static_cast<size_t>(end);
+    uint64_t before_end = bits_below(end);
+    if (too_long(at, line_end) || (rest.comment_open & before_end)) return stop_at(at, state.in_comment);
+    uint16_t depth = static_cast<uint16_t>(at.depth + at.open_delta);
+    for (uint64_t actors = rest.special & before_end; actors; actors &= actors - 1) {
+        char c = rest_text[__builtin_ctzll(actors)];
+        if (c == open_brace || c == close_brace) depth = static_cast<uint16_t>(depth + (c == open_brace ? 1 : -1));
+        else if (c != open_paren || depth == 0) return stop_at(at, state.in_comment);
+    }
+    at.open_delta = static_cast<int16_t>(static_cast<uint16_t>(depth - at.depth));
+    return resume_after(at, line_end, false);
+}
+
+[[gnu::target("avx2,bmi")]] Walked comment_mark(const char* text, size_t len, size_t pos, int mark_bit,
+                                                WalkPosition at, const WalkState& state, uint64_t first_bytes,
+                                                bool counts, const MaskRules& rules)
+{
+    size_t mark = pos + static_cast<size_t>(mark_bit);
+    WindowMasks rest = classify_window(text + mark, rules);
+    uint64_t ends = rest.line_end & valid_from(mark, len);
+    if (!ends) return stop_at(at, state.in_comment);  // a line this long is left to the full rules
+    int end = __builtin_ctzll(ends);
+    size_t line_end = mark + static_cast<size_t>(end);
+    if (too_long(at, line_end) || (rest.hard & bits_below(end + 1))) return stop_at(at, state.in_comment);
+
+    if (state.in_comment) {
+        // "*/": the line is plain when no word follows the comment.
+        if (~rest.delimiter & bits_from_to(2, end - 1)) return stop_at(at, true);
+        return resume_after(at, line_end, false);
+    }
+    uint64_t closes = rest.comment_close & bits_from_to(1, end - 1);
+    // No "*/" on the line: it is cut at the "/*" and a block comment begins.
+    // What came before the mark has been walked already.
+    if (!closes) return resume_after(at, line_end, true);
+
+    // The comment is blanked; the words after it are walked here.
+    uint64_t after = bits_from_to(__builtin_ctzll(closes) + 2, end - 1);
+    bool has_word = at.line_start >= pos
+                        ? (first_bytes & bits_from_to(static_cast<int>(at.line_start - pos), mark_bit - 1)) != 0
+                        : at.open_first != no_byte || (first_bytes & bits_below(mark_bit)) != 0;
+    if (!has_word) {
+        // The line's first word would follow the comment.
+        if (~rest.delimiter & after) return stop_at(at, false);
+    } else {
+        if (rest.special & after) return stop_at(at, false);
+        if (rules.braces && counts && !count_braces(at, rest.open_brace & after, rest.close_brace & after))
+            return stop_at(at, false);
+    }
+    return resume_after(at, line_end, false);
+}
+
+MaskRules full_rules(WalkKind kind, const NibbleSet& specials)
+{
+    switch (kind) {
+    case WalkKind::comment: return MaskRules{specials, '\0', false, false};
+    case WalkKind::code: return MaskRules{specials, '\0', false, true};
+    case WalkKind::body: return MaskRules{specials, '\0', true, true};
+    case WalkKind::pending: return MaskRules{specials, semicolon, false, true};
+    }
+    return MaskRules{specials, '\0', false, true};
+}
+
+#endif

@@ -1,0 +1,39 @@
+// The plain-line walk's checks of the rest of a line, each in a window of
+// its own that starts inside the line: after a '(' at file level, after a
+// brace that changes the walk's state, and after a comment mark.
+#pragma once
+
+#include "scan/line_masks.h"
+#include "scan/plain_walk.h"
+
+#if BRAMBLEX_LINE_MASKS
+
+// A '(' at file level, at position paren of a line that reaches the
+// detector: a name before it becomes pending, which the line must discard
+// again with a ';' or '#' before any brace, comment or line end.  Returns
+// where the name is discarded, 0 when no name becomes pending, or no_byte
+// when the line is left to the full rules.
+[[gnu::target("avx2,bmi")]] size_t paren_at_file_level(const char* text, size_t len, size_t line_start,
+                                                       size_t paren);
+
+// A brace at position brace after which the depth is at.depth +
+// at.open_delta, where the walk's rules change: the '}' that closes a body,
+// or a brace at file level.  The rest of the line is followed brace by
+// brace; it is taken when nothing in it can act but braces, and a '(' only
+// while the depth is off 0.  The walk then goes on in the new state.
+[[gnu::target("avx2,bmi")]] Walked rest_after_brace(const char* text, size_t len, size_t brace, WalkPosition at,
+                                                    const WalkState& state);
+
+// A comment mark at bit mark_bit of the window at pos: the "/*" that opens
+// a comment, or inside one the "*/" that closes it.  The rest of the line
+// is looked at in a window of its own, classified by rules; counts says
+// whether the braces after a comment count.
+[[gnu::target("avx2,bmi")]] Walked comment_mark(const char* text, size_t len, size_t pos, int mark_bit,
+                                                WalkPosition at, const WalkState& state, uint64_t first_bytes,
+                                                bool counts, const MaskRules& rules);
+
+// The full masks' rules of each kind of walk, for the rest of a line with a
+// comment mark.
+MaskRules full_rules(WalkKind kind, const NibbleSet& specials);
+
+#endif

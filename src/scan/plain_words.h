@@ -1,0 +1,160 @@
+// The plain-line walk's checks of words: whether a word may be one of the
+// scanner's list words or the static prefix, an assembler PROC, and the
+// static prefix before a word that is no keyword.  Each looks at the first
+// few bytes of a word, which the text's padding keeps readable.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/letter_case.h"
+#include "scan/tokenizer.h"
+#include "scan/vocabulary.h"
+
+namespace plain_words_detail {
+
+// Four bytes as one little-endian word, each letter folded to lower case.
+constexpr uint32_t folded_word(const char* w)
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(fold_case(w[0]))) |
+           static_cast<uint32_t>(static_cast<unsigned char>(fold_case(w[1]))) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(fold_case(w[2]))) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(fold_case(w[3]))) << 24;
+}
+
+// The four bytes at text as a word, its letters folded (fold_letters_of_word).
+inline uint32_t folded_bytes(const char* text)
+{
+    uint32_t word;
+    memcpy(&word, text, sizeof word);
+    return fold_letters_of_word(word);
+}
+
+// The first four letters, folded, of the list word that begins with each
+// letter, found by the letter's low five bits ("word & 31"): 'p' (0x70) and
+// 'P' (0x50) differ only in bit 5, so both find entry 16, and the 26
+// letters find 26 entries of their own.  A byte that is no letter may find
+// a letter's entry, but its word never equals the letter's: a folded byte
+// equals a lower-case letter only when it is that letter (letter_case.h).
+// An entry no word begins with holds 0, which no folded word equals (every
+// folded byte has bit 5 set).
+//   text "Proc x"   word 0x636F7250 | 0x20202020 = 0x636F7270 "proc"
+//   0x70 & 31 = 16  entry 16 = folded_word("PROC") = 0x636F7270: equal
+// Words of three letters (SUB) share an initial with a longer one (STAT)
+// and are looked for apart, in short_word.
+struct ListWordTable {
+    uint32_t word[32];
+    uint32_t short_word;  // the first three letters of the three-letter word
+};
+
+constexpr void add_list_word(ListWordTable& table, const ListWord& w)
+{
+    if (w.len == 3) {
+        if (table.short_word) throw "one three-letter list word at the most";
+        table.short_word = folded_word(w.text) & 0xFFFFFF;  // its fourth byte is the NUL
+        return;
+    }
+    if (w.len < 3) throw "a list word of fewer than three letters";
+    uint32_t& entry = table.word[w.text[0] & 31];
+    uint32_t four = folded_word(w.text);
+    if (entry && entry != four) throw "two list words of one initial begin differently";
+    entry = four;
+}
+
+// The words of both lists and the static prefix; once the file has a
+// record, the top-level code words no longer matter.
+constexpr ListWordTable make_list_word_table(bool tagged)
+{
+    ListWordTable table{};
+    for (const ListWord& w : definition_keywords) add_list_word(table, w);
+    if (!tagged)
+        for (const ListWord& w : top_level_code_words) add_list_word(table, w);
+    add_list_word(table, static_prefix);
+    return table;
+}
+
+constexpr ListWordTable list_words[2] = {make_list_word_table(false), make_list_word_table(true)};
+constexpr uint32_t static_prefix_word = folded_word(static_prefix.text);
+constexpr uint32_t assembler_word_word = folded_word(assembler_word.text);
+static_assert(static_prefix.len == 4 && assembler_word.len == 4, "both are compared as four bytes");
+
+inline bool is_word_delimiter(char c)
+{
+    return word_delimiters.is_delimiter[static_cast<unsigned char>(c)];
+}
+
+// The start of the word after the one at p, or the line feed that ends the
+// line first, or len.
+inline size_t next_word(const char* text, size_t len, size_t p)
+{
+    while (p < len && !is_word_delimiter(text[p])) ++p;
+    while (p < len && is_word_delimiter(text[p]) && text[p] != '\n') ++p;
+    return p;
+}
+
+}  // namespace plain_words_detail
+
+// Whether the word starting at text may be one of the scanner's list words,
+// or the static prefix: its first four letters (three for SUB) decide.
+inline bool may_begin_list_word(const char* text, bool tagged)
+{
+    using namespace plain_words_detail;
+    uint32_t word = folded_bytes(text);
+    const ListWordTable& table = list_words[tagged ? 1 : 0];
+    unsigned listed = static_cast<unsigned>(word == table.word[word & 31]);
+    return (listed | static_cast<unsigned>((word & 0xFFFFFF) == table.short_word)) != 0;
+}
+
+// Whether the word starting at text begins with the assembler word PROC.
+inline bool begins_assembler_word(const char* text)
+{
+    return plain_words_detail::folded_bytes(text) == plain_words_detail::assembler_word_word;
+}
+
+// Of the candidates (first bytes of first words in the window), those that
+// begin a list word.
+inline uint64_t list_word_hits(const char* window, uint64_t candidates, bool tagged)
+{
+    uint64_t hits = 0;
+    for (; candidates; candidates &= candidates - 1) {
+        int at = __builtin_ctzll(candidates);
+        hits |= static_cast<uint64_t>(may_begin_list_word(window + at, tagged)) << at;
+    }
+    return hits;
+}
+
+// Of the candidates (first bytes of second words in the window), those
+// that begin with "proc" in any letter case.
+inline uint64_t proc_hits(const char* window, uint64_t candidates)
+{
+    uint64_t hits = 0;
+    for (; candidates; candidates &= candidates - 1) {
+        int at = __builtin_ctzll(candidates);
+        hits |= static_cast<uint64_t>(begins_assembler_word(window + at)) << at;
+    }
+    return hits;
+}
+
+// Whether a line whose first word, at first, begins with STAT is plain as
+// far as the static prefix goes: the word after it is no list word, the
+// word after that does not begin with PROC, and no "/*" can blank a word
+// into place.  The rest of the line is walked like any other.
+inline bool static_prefix_is_plain(const char* text, size_t len, size_t first, bool tagged)
+{
+    using namespace plain_words_detail;
+    if (folded_bytes(text + first) != static_prefix_word) return false;
+    size_t second = next_word(text, len, first);
+    if (second >= len) return false;
+    if (text[second] != '\n') {
+        if (may_begin_list_word(text + second, tagged)) return false;
+        size_t third = next_word(text, len, second);
+        if (third >= len) return false;
+        if (text[third] != '\n' && begins_assembler_word(text + third)) return false;
+    }
+    const char* end = static_cast<const char*>(memchr(text + first, '\n', len - first));
+    if (!end) return false;
+    for (const char* p = text + first; p + 1 < end; ++p)
+        if (p[0] == comment_open[0] && p[1] == comment_open[1]) return false;
+    return true;
+}
