@@ -18,7 +18,10 @@ all: build
 $(BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DBRAMBLEX_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
+# A build directory configured with the other WERROR is configured again.
 build: $(BUILD_DIR)/CMakeCache.txt
+	@grep -qx 'BRAMBLEX_WERROR:BOOL=$(WERROR)' $(BUILD_DIR)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD_DIR) -DBRAMBLEX_WERROR=$(WERROR) >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # What a fresh machine lacks is installed first (apt-get as root), or named.

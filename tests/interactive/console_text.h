@@ -31,7 +31,7 @@ inline std::string sorting()
 // The summary with its elapsed time masked as mask_elapsed does.
 inline std::string summary(int files, int tags)
 {
-    return "\n" + std::to_string(files) + (files == 1 ? " File " : " Files ") + "Processed, " +
+    return std::string("\n").append(std::to_string(files)) + (files == 1 ? " File " : " Files ") + "Processed, " +
            std::to_string(tags) + " New Tags Generated in X.XX Seconds";
 }
 
