@@ -28,8 +28,8 @@
 # that form instead of comparing it.
 #
 # Exit status: 0 all blocks ran and matched; 1 a block failed or printed
-# something else; 2 bad usage or a malformed README; 77 skipped (the repo
-# blocks inside a "make test" that a repo block started).
+# something else; 2 bad usage or a malformed README, or the repo blocks
+# asked for inside a "make test" that a repo block started.
 
 set -u
 
@@ -51,11 +51,11 @@ case $mode in
     *) echo "check-readme: unknown mode $mode" >&2; exit 2 ;;
 esac
 
-# The README's own "make test" runs this test suite again; the repo blocks
-# are being checked by the outer run already.
+# The README's own "make test" runs this test suite again, without this
+# test; the repo blocks would start that run once more, without end.
 if [ "$mode" = repo ] && [ -n "${BRAMBLEX_README_NESTED:-}" ]; then
-    echo "check-readme: repo blocks skipped inside the README's own make test"
-    exit 77
+    echo "check-readme: the repo blocks cannot run inside the README's own make test" >&2
+    exit 2
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/readme-check.XXXXXX") || exit 2
