@@ -19,10 +19,10 @@ bool waiting = false;
 
 }  // namespace
 
-void lock_tags_directory()
+namespace {
+
+void wait_for_other_run()
 {
-    use_tags_place(find_tags_place());
-    if (dir_lock_try(run_lock, run_tags_place().directory.c_str()) != DirLockResult::busy) return;
     waiting = true;
     console_printf("%s", waiting_message);
     // The line must be seen while the run waits, also through a pipe.
@@ -31,6 +31,15 @@ void lock_tags_directory()
     abort_if_interrupted();
     // Held now, or the lock failed otherwise and the run goes on without it.
     waiting = false;
+}
+
+}  // namespace
+
+void lock_tags_directory()
+{
+    use_tags_place(find_tags_place());
+    if (dir_lock_try(run_lock, run_tags_place().directory.c_str()) == DirLockResult::busy) wait_for_other_run();
+    checkpoint("locked");
 }
 
 bool tags_belong_to_another_run()

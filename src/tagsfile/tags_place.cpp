@@ -26,9 +26,12 @@ TagsPlace find_tags_place()
     if (target == tags_file_name || !regular_file_or_missing(target)) return place;
     place.target = target;
     place.directory = directory_of(target);
-    place.temp = place.directory == "." ? temp_base_name
-                 : place.directory == "/" ? "/" + std::string(temp_base_name)
-                                          : place.directory + "/" + temp_base_name;
+    place.temp = temp_base_name;
+    if (place.directory != ".") {
+        std::string beside = place.directory;
+        if (beside.back() != '/') beside += '/';
+        place.temp = beside.append(temp_base_name);
+    }
     return place;
 }
 
