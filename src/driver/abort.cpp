@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "driver/run_lock.h"
 #include "platform/file_ops.h"
 #include "platform/interrupt.h"
 #include "platform/text_file.h"
 #include "scan/scan_workers.h"
+#include "tagsfile/tags_place.h"
 
 void (*checkpoint_hook)(const char* where) = nullptr;
 constinit thread_local bool on_scan_worker = false;
@@ -45,8 +47,12 @@ void on_abort(int signal_number)
     stop_scan_workers();
     fputs(abort_message, stdout);
     text_close_all();
-    remove_file(tags_file_name);
-    remove_file(temp_file_name);
+    // A run aborted while it waits for another has touched neither file:
+    // deleting them would take the other run's work away under it.
+    if (!tags_belong_to_another_run()) {
+        remove_file(tags_file_name);
+        remove_file(temp_file_name);
+    }
     exit(1);
 }
 

@@ -4,7 +4,6 @@
 #include <atomic>
 
 constexpr const char* tags_file_name = "tags";
-constexpr const char* temp_file_name = "tags.$$$";
 
 // Runs the abort sequence: interrupts ignored, the abort message, every
 // open file closed, "tags" and "tags.$$$" deleted, exit status 1.

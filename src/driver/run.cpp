@@ -11,6 +11,7 @@
 #include "driver/abort.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
+#include "driver/run_lock.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/interrupt.h"
@@ -113,6 +114,9 @@ int run_once(int argc, char** argv)
 
     if (!install_handler()) return 1;
     allocate_scan_buffers();
+    // Before "tags" is looked at: a run that waits decides between
+    // appending and creating only once the other run has finished with it.
+    lock_tags_directory();
     if (user_wants_to_append(run.spec_list)) open_for_append(run);
     else open_for_create();
 
