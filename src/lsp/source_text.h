@@ -1,0 +1,34 @@
+// A source file's text split into lines, and the conversion between byte
+// offsets and the UTF-16 columns of the protocol.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct SourceText {
+    std::string bytes;
+    std::vector<std::string_view> lines;  // without LF and a CR before it
+};
+
+// Larger files are not read: the server answers from the tags file alone.
+constexpr size_t largest_source_file = 64 * 1024 * 1024;
+
+// Splits text into lines.  The result owns the text.
+SourceText split_source_text(std::string text);
+
+// Reads a file whole; nothing for a file that cannot be read, is no regular
+// file, or is larger than largest_source_file.
+std::optional<std::string> read_small_file(const std::string& path, size_t limit = largest_source_file);
+
+// The UTF-16 column of a byte offset in a line, and back.  A line that is
+// valid UTF-8 counts its characters (two units for one beyond U+FFFF);
+// any other line, text in a DOS code page, counts one unit per byte.
+size_t utf16_column(std::string_view line, size_t byte_offset);
+size_t byte_offset_of_column(std::string_view line, size_t column);
+
+// A line's text for the client: valid UTF-8 as it is, any other bytes taken
+// as Latin-1, since JSON text must be UTF-8.
+std::string line_as_utf8(std::string_view line);
