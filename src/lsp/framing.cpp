@@ -68,6 +68,7 @@ std::optional<Frame> MessageReader::next()
             state_ = State::headers;
             return frame;
         }
+        if (state_ == State::resync && !resync()) return std::nullopt;
         size_t line_end = buffer_.find('\n', start_);
         if (line_end == std::string::npos) {
             if (buffer_.size() - start_ > longest_header_line) {
@@ -97,10 +98,6 @@ std::optional<Frame> MessageReader::read_header_line()
         discarding_line_ = false;
         return std::nullopt;
     }
-    if (state_ == State::resync) {
-        if (!starts_with_header(line, length_header)) return std::nullopt;
-        state_ = State::headers;
-    }
     if (!line.empty()) {
         saw_header_ = true;
         if (starts_with_header(line, length_header)) {
@@ -127,6 +124,25 @@ std::optional<Frame> MessageReader::read_header_line()
     body_left_ = length;
     state_ = length > largest_message ? State::skip_body : State::body;
     return std::nullopt;
+}
+
+// Looks for the next "Content-Length:" anywhere in what came, since the
+// body of a bad message may run into the next header; keeps a tail that
+// may be the beginning of one.  True once found.
+bool MessageReader::resync()
+{
+    std::string_view rest(buffer_.data() + start_, buffer_.size() - start_);
+    for (size_t at = rest.find_first_of("cC"); at != std::string_view::npos; at = rest.find_first_of("cC", at + 1)) {
+        if (starts_with_header(rest.substr(at), length_header)) {
+            start_ += at;
+            state_ = State::headers;
+            discarding_line_ = false;
+            return true;
+        }
+    }
+    size_t keep = std::min(rest.size(), length_header.size() - 1);
+    start_ = buffer_.size() - keep;
+    return false;
 }
 
 std::string frame_message(std::string_view body)

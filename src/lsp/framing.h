@@ -32,8 +32,8 @@ struct Frame {
 // A header block ends at an empty line.  Every header line is NAME: VALUE
 // and ends in CR LF (a bare LF is taken too).  Content-Length must be
 // decimal digits only; other headers are passed over.  After a block
-// without a valid length, the reader takes the next line that starts with
-// "Content-Length:" as the start of the next message.
+// without a valid length, the next "Content-Length:" wherever it stands
+// starts the next message.
 class MessageReader {
 public:
     void feed(std::string_view bytes);
@@ -45,6 +45,7 @@ public:
 private:
     enum class State { headers, resync, body, skip_body };
     std::optional<Frame> read_header_line();
+    bool resync();
     void compact();
 
     std::string buffer_;

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+
+#include "lsp/source_text.h"
 
 namespace {
 
@@ -47,8 +50,11 @@ Positions after_literal(std::string_view line, Positions from, std::string_view 
         char want = text.front();
         text.remove_prefix(1);
         Positions next;
-        for (uint32_t p : from)
-            if (p < line.size() && (want == '?' || line[p] == want)) next.push_back(p + 1);
+        for (uint32_t p : from) {
+            if (p >= line.size()) continue;
+            if (want == '?') next.push_back(p + static_cast<uint32_t>(std::max<size_t>(1, utf8_sequence_length(line, p))));
+            else if (line[p] == want) next.push_back(p + 1);
+        }
         from = std::move(next);
     }
     return from;
@@ -173,11 +179,13 @@ size_t find_whole_word(std::string_view name, std::string_view line)
     return std::string_view::npos;
 }
 
-}  // namespace
-
-bool pattern_matches_line(const TagsRecord& record, std::string_view line)
+bool has_non_ascii(std::string_view text)
 {
-    if (line.size() > longest_matched_line || record.pattern.size() > longest_matched_line) return false;
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+bool matches(const TagsRecord& record, std::string_view line)
+{
     switch (record.shape) {
     case TagShape::file:
         return false;
@@ -191,6 +199,21 @@ bool pattern_matches_line(const TagsRecord& record, std::string_view line)
         return matches_anywhere(record.pattern, line);
     }
     return false;
+}
+
+}  // namespace
+
+// Text beyond ASCII is compared as characters, as an editor shows it: a
+// line that is valid UTF-8 is taken as such and any other as Latin-1 (text
+// in a DOS code page), and the pattern character by character the same
+// way, so that its '?' stands for one character of the line.
+bool pattern_matches_line(const TagsRecord& record, std::string_view line)
+{
+    if (line.size() > longest_matched_line || record.pattern.size() > longest_matched_line) return false;
+    if (!has_non_ascii(line) && !has_non_ascii(record.pattern)) return matches(record, line);
+    std::string pattern = chars_as_utf8(record.pattern);
+    TagsRecord converted{record.name, record.file, pattern, record.shape};
+    return matches(converted, line_as_utf8(line));
 }
 
 size_t find_record_line(const TagsRecord& record, const std::vector<std::string_view>& lines)

@@ -6,10 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// The length of the UTF-8 sequence that starts at text[i], or 0 when the
-// bytes there are no valid sequence.
 size_t utf8_sequence_length(std::string_view text, size_t i)
 {
     unsigned char lead = static_cast<unsigned char>(text[i]);
@@ -19,6 +15,14 @@ size_t utf8_sequence_length(std::string_view text, size_t i)
         if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
     if (length == 2 && lead < 0xC2) return 0;  // overlong
     return length;
+}
+
+namespace {
+
+void append_latin1(std::string& out, unsigned char byte)
+{
+    out += static_cast<char>(0xC0 | (byte >> 6));
+    out += static_cast<char>(0x80 | (byte & 0x3F));
 }
 
 bool is_valid_utf8(std::string_view text)
@@ -118,11 +122,23 @@ std::string line_as_utf8(std::string_view line)
     std::string out;
     for (char c : line) {
         unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            out += c;
+        if (byte < 0x80) out += c;
+        else append_latin1(out, byte);
+    }
+    return out;
+}
+
+std::string chars_as_utf8(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        size_t length = utf8_sequence_length(text, i);
+        if (length == 0) {
+            append_latin1(out, static_cast<unsigned char>(text[i]));
+            ++i;
         } else {
-            out += static_cast<char>(0xC0 | (byte >> 6));
-            out += static_cast<char>(0x80 | (byte & 0x3F));
+            out.append(text.substr(i, length));
+            i += length;
         }
     }
     return out;

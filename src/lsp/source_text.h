@@ -29,6 +29,14 @@ std::optional<std::string> read_small_file(const std::string& path, size_t limit
 size_t utf16_column(std::string_view line, size_t byte_offset);
 size_t byte_offset_of_column(std::string_view line, size_t column);
 
+// The length of the UTF-8 sequence that starts at text[i], or 0 when the
+// bytes there are no valid sequence.
+size_t utf8_sequence_length(std::string_view text, size_t i);
+
+// Text made UTF-8 character by character: valid UTF-8 sequences as they
+// are, every other byte taken as Latin-1.
+std::string chars_as_utf8(std::string_view text);
+
 // A line's text for the client: valid UTF-8 as it is, any other bytes taken
 // as Latin-1, since JSON text must be UTF-8.
 std::string line_as_utf8(std::string_view line);
