@@ -235,3 +235,43 @@ NameSpan find_name_on_line(std::string_view name, std::string_view line)
     if (at_offset == std::string_view::npos) return {0, 0};
     return {at_offset, name.size()};
 }
+
+namespace {
+
+FoundLine line_numbered(std::string_view text, size_t start)
+{
+    size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return {static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), '\n')), line};
+}
+
+}  // namespace
+
+FoundLine find_record_line_in_text(const TagsRecord& record, std::string_view text)
+{
+    if (record.shape == TagShape::file || record.name.empty()) return line_numbered(text, 0);
+    if (record.shape == TagShape::other) {
+        SourceText source = split_source_text(std::string(text));
+        size_t number = find_record_line(record, source.lines);
+        size_t start = 0;
+        for (size_t i = 0; i < number; ++i) start = text.find('\n', start) + 1;
+        return line_numbered(text, start);
+    }
+    size_t fallback = std::string_view::npos;
+    for (size_t at = text.find(record.name); at != std::string_view::npos;) {
+        size_t start = text.rfind('\n', at);
+        start = start == std::string_view::npos ? 0 : start + 1;
+        size_t end = text.find('\n', at);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() <= longest_matched_line) {
+            if (pattern_matches_line(record, line)) return line_numbered(text, start);
+            if (fallback == std::string_view::npos && find_whole_word(record.name, line) != std::string_view::npos)
+                fallback = start;
+        }
+        if (end == std::string_view::npos) break;
+        at = text.find(record.name, end);
+    }
+    return line_numbered(text, fallback == std::string_view::npos ? 0 : fallback);
+}

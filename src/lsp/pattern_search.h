@@ -26,6 +26,16 @@ bool pattern_matches_line(const TagsRecord& record, std::string_view line);
 // first line that holds the name as a whole word; else the first line.
 size_t find_record_line(const TagsRecord& record, const std::vector<std::string_view>& lines);
 
+// The same over a whole text, without splitting it into lines first: only
+// the lines that hold the name are looked at, since every line a keyword,
+// assembler or C/C++ pattern describes holds it.  The line's text is
+// returned with its number.
+struct FoundLine {
+    size_t number;
+    std::string_view text;
+};
+FoundLine find_record_line_in_text(const TagsRecord& record, std::string_view text);
+
 // The byte offset and length of the name on a line: its first occurrence
 // as a whole word, else its first occurrence, else an empty span at 0.
 struct NameSpan {

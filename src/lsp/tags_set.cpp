@@ -49,23 +49,24 @@ void TagsSet::mark_changed(const std::string& path)
 std::string TagsSet::source_path(const RecordRef& ref)
 {
     std::string_view file = ref.get().file;
-    if (!file.empty() && file.front() == '/') return normal_path(file);
-    return normal_path(ref.tags->directory + "/" + std::string(file));
+    auto [known, fresh] = ref.tags->source_paths.try_emplace(file);
+    if (fresh) {
+        bool absolute = !file.empty() && file.front() == '/';
+        known->second = normal_path(absolute ? std::string(file) : ref.tags->directory + "/" + std::string(file));
+    }
+    return known->second;
 }
 
 namespace {
 
-Place place_in(const TagsRecord& record, const SourceText& source)
+Place place_in(const TagsRecord& record, std::string_view text)
 {
-    size_t line = find_record_line(record, source.lines);
+    FoundLine found = find_record_line_in_text(record, text);
+    NameSpan span = find_name_on_line(record.name, found.text);
     Place place;
-    place.line = static_cast<uint32_t>(line);
-    if (line < source.lines.size()) {
-        std::string_view text = source.lines[line];
-        NameSpan span = find_name_on_line(record.name, text);
-        place.start = static_cast<uint32_t>(utf16_column(text, span.offset));
-        place.end = static_cast<uint32_t>(utf16_column(text, span.offset + span.length));
-    }
+    place.line = static_cast<uint32_t>(found.number);
+    place.start = static_cast<uint32_t>(utf16_column(found.text, span.offset));
+    place.end = static_cast<uint32_t>(utf16_column(found.text, span.offset + span.length));
     return place;
 }
 
@@ -74,30 +75,26 @@ Place place_in(const TagsRecord& record, const SourceText& source)
 std::vector<Place> TagsSet::places(const std::vector<RecordRef>& refs, const OpenDocuments& open)
 {
     std::vector<Place> out(refs.size());
-    // Source files by path, each read at most once for this call.
-    std::map<std::string, std::pair<FileStamp, std::unique_ptr<SourceText>>> sources;
-    for (size_t i = 0; i < refs.size(); ++i) {
-        const RecordRef& ref = refs[i];
-        std::string path = source_path(ref);
+    // The records by source file, so that each file is read once and let
+    // go before the next.
+    std::map<std::string, std::vector<size_t>> by_file;
+    for (size_t i = 0; i < refs.size(); ++i) by_file[source_path(refs[i])].push_back(i);
+    for (const auto& [path, numbers] : by_file) {
         auto open_document = open.find(path);
-        auto [entry, fresh] = sources.try_emplace(path);
-        if (fresh) {
-            entry->second.first = open_document == open.end() ? stamp_of(path) : FileStamp{};
+        FileStamp stamp = open_document == open.end() ? stamp_of(path) : FileStamp{};
+        std::optional<std::string> text;
+        for (size_t i : numbers) {
+            const RecordRef& ref = refs[i];
+            auto cached = ref.tags->resolved.find(ref.record);
+            if (stamp.exists && cached != ref.tags->resolved.end() && cached->second.source == stamp) {
+                out[i] = cached->second.place;
+                continue;
+            }
+            if (!text)
+                text = open_document != open.end() ? open_document->second : read_small_file(path).value_or(std::string{});
+            out[i] = place_in(ref.get(), *text);
+            if (stamp.exists) ref.tags->resolved[ref.record] = {stamp, out[i]};
         }
-        FileStamp stamp = entry->second.first;
-        auto cached = ref.tags->resolved.find(ref.record);
-        if (stamp.exists && cached != ref.tags->resolved.end() && cached->second.source == stamp) {
-            out[i] = cached->second.place;
-            continue;
-        }
-        std::unique_ptr<SourceText>& source = entry->second.second;
-        if (!source) {
-            std::string text = open_document != open.end() ? open_document->second
-                                                           : read_small_file(path).value_or(std::string{});
-            source = std::make_unique<SourceText>(split_source_text(std::move(text)));
-        }
-        out[i] = place_in(ref.get(), *source);
-        if (stamp.exists) ref.tags->resolved[ref.record] = {stamp, out[i]};
     }
     return out;
 }

@@ -49,6 +49,8 @@ struct TagsFile {
         Place place;
     };
     std::unordered_map<uint32_t, Resolved> resolved;
+    // The path of each file name of the records, made once.
+    std::unordered_map<std::string_view, std::string> source_paths;
 };
 
 // A record of one of the tags files.
