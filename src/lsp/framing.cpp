@@ -3,19 +3,15 @@
 
 #include <algorithm>
 
+#include "tagsfile/tags_reader.h"
+
 namespace {
 
 constexpr std::string_view length_header = "content-length:";
 
 bool starts_with_header(std::string_view line, std::string_view header)
 {
-    if (line.size() < header.size()) return false;
-    for (size_t i = 0; i < header.size(); ++i) {
-        char c = line[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-        if (c != header[i]) return false;
-    }
-    return true;
+    return starts_with_nocase(line, header);
 }
 
 // The value of a Content-Length line: decimal digits between optional

@@ -1,6 +1,8 @@
 // Conversion between file URIs and paths.
 #include "lsp/uri.h"
 
+#include "tagsfile/tags_reader.h"
+
 namespace {
 
 int hex_value(char c)
@@ -15,17 +17,6 @@ bool is_unreserved(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~';
-}
-
-bool starts_with_nocase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-        if (c != prefix[i]) return false;
-    }
-    return true;
 }
 
 }  // namespace
