@@ -15,7 +15,8 @@
 # MODE chooses the blocks that run, in README order:
 #   sample  the "sample" blocks, in one copy of ROOT/examples/stockroom (a
 #           new copy for the first block and for each "fresh" one), with
-#           TOOL on PATH as bramblex;
+#           TOOL on PATH as bramblex (and $BRAMBLEX_LSP, when set, as
+#           bramblex-lsp);
 #   repo    the "repo" blocks, in one copy of the repository at ROOT
 #           without its build directories.
 # Each block runs with "sh -e", standard input from /dev/null, HOME set to
@@ -174,6 +175,10 @@ case $tool in
     *) tool=$(pwd)/$tool ;;
 esac
 ln -s "$tool" "$work/bin/bramblex" || exit 2
+# The language server, when the environment names it, is on PATH too.
+if [ -n "${BRAMBLEX_LSP:-}" ]; then
+    ln -s "$BRAMBLEX_LSP" "$work/bin/bramblex-lsp" || exit 2
+fi
 
 unset BRAMBLEX MAKEFLAGS MAKELEVEL MFLAGS MAKEOVERRIDES
 HOME=$work/home
