@@ -15,10 +15,20 @@ FUZZ_SECONDS ?= 60
 
 all: build
 
+# The tests are configured only when asked for (make test), so that the
+# demo and an install need nothing beyond what building the tool needs.
+TESTS ?= OFF
 $(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DBRAMBLEX_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DBRAMBLEX_WERROR=$(WERROR) \
+	  -DBRAMBLEX_TESTS=$(TESTS) $(CMAKE_FLAGS)
 
+# A build directory configured with the other WERROR, or without the tests
+# that are asked for, is configured again.
 build: $(BUILD_DIR)/CMakeCache.txt
+	@grep -qx 'BRAMBLEX_WERROR:BOOL=$(WERROR)' $(BUILD_DIR)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD_DIR) -DBRAMBLEX_WERROR=$(WERROR) >/dev/null
+	@[ $(TESTS) = OFF ] || grep -qx 'BRAMBLEX_TESTS:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD_DIR) -DBRAMBLEX_TESTS=ON >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # What a fresh machine lacks is installed first (apt-get as root), or named.
@@ -33,8 +43,8 @@ demo: deps-build
 	@sh examples/run-demo $(BUILD_DIR)/bramblex
 
 test: deps-test
-	@$(MAKE) --no-print-directory build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory build TESTS=ON
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:

@@ -4,6 +4,9 @@
 #                                        TOOL, then the tag jumps of
 #                                        jump_cases.txt
 #   editor_test.sh vim|nvim pattern      the searches of pattern_cases.txt
+#   editor_test.sh vim|nvim startup TOOL tags made by TOOL, then the editor
+#                                        started with -t NAME for each case
+#                                        of startup_cases.txt
 # Vim must be a build with +eval (vim or vim-nox, not vim-tiny); a missing
 # editor fails the test (tools/install-deps installs both).
 set -u
@@ -24,6 +27,7 @@ vim)
         exit 1
     fi
     set -- vim -N -u NONE -i NONE -n -es
+    startup="vim -N -u NORC -i NONE -n -es"
     ;;
 nvim)
     if ! command -v nvim >/dev/null 2>&1; then
@@ -31,6 +35,7 @@ nvim)
         exit 1
     fi
     set -- nvim --headless -u NONE -i NONE -n
+    startup="nvim --headless -u NORC -i NONE -n"
     ;;
 *)
     echo "unknown editor: $editor"
@@ -41,7 +46,7 @@ esac
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 
-if [ "$kind" = jump ]; then
+if [ "$kind" = jump ] || [ "$kind" = startup ]; then
     cp -R "$here/sample" "$work/project"
     # The xBase and assembler sources get DOS line ends; the others keep
     # Unix ones, so that both kinds of source are looked up.
@@ -64,6 +69,34 @@ else
 fi
 
 BRAMBLEX_PLUGIN_DIR=$here/../vim
+
+# The editor as a user starts it from the shell: its plugins loaded (here
+# only this one, HOME being empty), then -t NAME.
+if [ "$kind" = startup ]; then
+    mkdir "$work/project/foreign" "$work/home"
+    printf '!_TAG_FILE_SORTED\t1\t//\nhello\thello.txt\t/^hello there$/\n' >"$work/project/foreign/tags"
+    printf 'first line\nhello there\n' >"$work/project/foreign/hello.txt"
+    : >"$work/results.txt"
+    while IFS="$(printf '\t')" read -r dir name expected; do
+        case $dir in
+        '#'* | '') printf '%s\n' "$dir${name:+	$name}${expected:+	$expected}" >>"$work/results.txt"; continue ;;
+        esac
+        rm -f "$work/landed"
+        (cd "$work/project/$dir" && HOME=$work/home timeout 60 $startup --cmd "set rtp^=$BRAMBLEX_PLUGIN_DIR" \
+            -t "$name" -c "call writefile([fnamemodify(bufname('%'), ':.') . ':' . line('.')], '$work/landed')" \
+            -c 'qall!' </dev/null >"$work/editor.out" 2>&1)
+        printf '%s\t%s\t%s\n' "$dir" "$name" "$(cat "$work/landed" 2>/dev/null || echo "no result: $(cat "$work/editor.out")")" \
+            >>"$work/results.txt"
+    done <"$here/startup_cases.txt"
+    if ! diff -u "$here/startup_cases.txt" "$work/results.txt"; then
+        echo "tags file:"
+        cat -A "$work/project/tags"
+        exit 1
+    fi
+    echo "$editor: $(grep -vc '^#' "$here/startup_cases.txt") startup cases passed"
+    exit 0
+fi
+
 BRAMBLEX_CASES=$here/${kind}_cases.txt
 BRAMBLEX_RESULTS=$work/results.txt
 export BRAMBLEX_PLUGIN_DIR BRAMBLEX_CASES BRAMBLEX_RESULTS
@@ -75,7 +108,7 @@ if [ ! -f "$BRAMBLEX_RESULTS" ]; then
     exit 1
 fi
 if ! diff -u "$BRAMBLEX_CASES" "$BRAMBLEX_RESULTS"; then
-    if [ "$kind" = jump ]; then
+    if [ "$kind" = jump ] || [ "$kind" = startup ]; then
         echo "tags files:"
         cat -A "$work/project/tags" "$work/project/lib/tags"
     fi

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 
+#include "driver/run_lock.h"
 #include "platform/file_ops.h"
 #include "platform/text_file.h"
 #include "scan/scan_workers.h"
 #include "tagsfile/file_names.h"
+#include "tagsfile/tags_place.h"
 
 namespace {
 
@@ -21,6 +23,10 @@ void clean_up_after_abort()
     stop_scan_workers();
     fputs(abort_message, stdout);
     text_close_all();
-    remove_file(tags_file_name);
-    remove_file(temp_file_name);
+    // A run aborted while it waits for another has touched neither file:
+    // deleting them would take the other run's work away under it.
+    if (!tags_belong_to_another_run()) {
+        remove_file(tags_file_name);
+        remove_file(temp_file_name);
+    }
 }

@@ -12,6 +12,7 @@
 #include "control/console.h"
 #include "driver/abort_cleanup.h"
 #include "driver/command_line.h"
+#include "driver/run_lock.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/interrupt.h"
@@ -120,6 +121,9 @@ int run_once(RunState& run, int argc, char** argv, int scan_workers)
 
     if (!install_handler()) return 1;
     if (!allocate_scan_buffers(run.scan_state.buffers, run.settings.c_parsing)) fatal_memory();
+    // Before "tags" is looked at: a run that waits decides between
+    // appending and creating only once the other run has finished with it.
+    lock_tags_directory();
     if (user_wants_to_append(run.spec_list)) open_for_append(run);
     else open_for_create(run);
 

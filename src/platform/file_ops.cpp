@@ -20,9 +20,6 @@ bool remove_file(const char* name)
 
 bool rename_file(const char* from, const char* to)
 {
-    // The caller removes the old file first; a target that is still there
-    // means the removal failed, and the rename must fail too.
-    if (access(to, F_OK) == 0) return false;
     return rename(from, to) == 0;
 }
 

@@ -10,10 +10,9 @@ bool file_exists(const char* name);
 // Removes a file; returns false on failure.
 bool remove_file(const char* name);
 
-// Gives the file named from the name to, which must be free: when a file
-// named to exists the rename is refused and false returned, so that a
-// target whose removal failed is never replaced.  Returns false on any
-// other failure too.
+// Renames a file, replacing a file of the new name in one step: at every
+// moment the new name holds either the old file or the renamed one.
+// Returns false with errno set on failure.
 bool rename_file(const char* from, const char* to);
 
 // The standard library's text for an error number.

@@ -40,11 +40,17 @@ void raise_interrupt()
     raise(SIGINT);
 }
 
-InterruptsKeptFromNewThreads::InterruptsKeptFromNewThreads()
+sigset_t interrupt_signal_set()
 {
     sigset_t stops;
     sigemptyset(&stops);
     for (int signal_number : stop_signals) sigaddset(&stops, signal_number);
+    return stops;
+}
+
+InterruptsKeptFromNewThreads::InterruptsKeptFromNewThreads()
+{
+    sigset_t stops = interrupt_signal_set();
     pthread_sigmask(SIG_BLOCK, &stops, &saved_mask);
 }
 

@@ -20,6 +20,10 @@ void ignore_interrupts();
 // Raises the interrupt signal in this process.
 void raise_interrupt();
 
+// The interrupt signals as a set, for a wait that lets them in only while
+// it waits (ppoll, pselect).
+sigset_t interrupt_signal_set();
+
 // While one lives, the threads started by this thread have the interrupt
 // signals blocked, so that the handler always runs on the thread that
 // acts on them and its waits are the ones cut short.

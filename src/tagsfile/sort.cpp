@@ -11,10 +11,10 @@
 
 #include "control/abort.h"
 #include "control/console.h"
-#include "platform/file_ops.h"
 #include "platform/memory.h"
 #include "tagsfile/compare.h"
 #include "tagsfile/file_names.h"
+#include "tagsfile/tags_place.h"
 
 namespace {
 
@@ -117,9 +117,7 @@ void sort_tags_file(TextFile& tags, int64_t line_count)
 
     write_temp_file(table);
     checkpoint("sort_written");
-    remove_file(tags_file_name);
-    checkpoint("sort_removed");
-    rename_file(temp_file_name, tags_file_name);
+    replace_tags_file();
     for (int64_t i = 0; i < table.used; ++i) free(table.entries[i].text);
     free(table.entries);
     checkpoint("sort_renamed");

@@ -202,4 +202,40 @@ TEST(AbortFatalLineLimit, LastLineBelowTheLimitIsSorted)
     EXPECT_FALSE(path_exists(dir.file("tags.$$$")));
 }
 
+// The sorted file cannot take the place of "tags": here a directory has
+// taken the name after the read-back, and the rename over it fails.  The
+// run reports it like a failed write and aborts instead of reporting
+// success; the abort cannot delete a directory, so it stays.
+struct RenameCase {
+    const char* name;
+    int old_lines;
+    const char* point;  // where "tags" becomes a directory
+};
+
+class AbortRename : public ::testing::TestWithParam<RenameCase> {};
+
+TEST_P(AbortRename, FailedRenameIsAWriteErrorOfTagsAndAborts)
+{
+    const RenameCase& c = GetParam();
+    TempDir dir;
+    write_file(dir.file("main.prg"), sources.at("main.prg"));
+    if (c.old_lines > 0) write_file(dir.file("tags"), old_tags(c.old_lines));
+    ProcessSpec spec = run_in(dir, {"main.prg"}, {std::string("BRAMBLEX_TAGS_DIRECTORY_AT=") + c.point});
+    spec.input_bytes = "y";
+    ProcessResult result = run_process(spec);
+
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output, banner + (c.old_lines > 0 ? asked : creating) + before_sort +
+                                 write_error("tags", strerror(EISDIR)) + aborted);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("tags")));
+    EXPECT_FALSE(path_exists(dir.file("tags.$$$")));
+}
+
+INSTANTIATE_TEST_SUITE_P(AbortRenameFails, AbortRename,
+                         ::testing::Values(RenameCase{"after_read_back_create", 0, "sort_read"},
+                                           RenameCase{"after_read_back_append", 2, "sort_read"},
+                                           RenameCase{"just_before_the_rename_append", 2, "sort_synced"}),
+                         [](const ::testing::TestParamInfo<RenameCase>& info) { return info.param.name; });
+
 }  // namespace

@@ -220,7 +220,7 @@ std::vector<PointCase> all_points()
 {
     std::vector<PointCase> cases;
     for (const char* point :
-         {"scanned", "sort_read", "sort_sorted", "sort_written", "sort_removed", "sort_renamed", "finished"})
+         {"scanned", "sort_read", "sort_sorted", "sort_written", "sort_synced", "sort_renamed", "finished"})
         for (bool appending : {false, true}) cases.push_back({point, appending});
     return cases;
 }

@@ -36,7 +36,7 @@ struct QuestionDir {
 
 std::string after_answer(bool appends)
 {
-    return "\n" + std::string(appends ? "" : creating) + progress("main.prg") + sorting() + summary(1, 1);
+    return std::string("\n").append(appends ? "" : creating) + progress("main.prg") + sorting() + summary(1, 1);
 }
 
 struct KeyCase {

@@ -13,6 +13,8 @@ inline const std::string question = "Add to existing TAGS file? ";
 inline const std::string creating = "Creating TAGS file\n";
 inline const std::string aborted = "\r*** BRAMBLEX Aborted, TAGS file deleted ***\n";
 inline const std::string memory_exhausted = "\nMemory Exhausted, Unable to Sort TAGS File\n";
+// Printed once by a run that finds another run working on the tags file.
+inline const std::string waiting = "Waiting for another BRAMBLEX run in this directory to finish\n";
 
 // The progress line of one source file: its name padded to 60 columns.
 inline std::string progress(const std::string& name)
@@ -31,7 +33,7 @@ inline std::string sorting()
 // The summary with its elapsed time masked as mask_elapsed does.
 inline std::string summary(int files, int tags)
 {
-    return "\n" + std::to_string(files) + (files == 1 ? " File " : " Files ") + "Processed, " +
+    return std::string("\n").append(std::to_string(files)) + (files == 1 ? " File " : " Files ") + "Processed, " +
            std::to_string(tags) + " New Tags Generated in X.XX Seconds";
 }
 

@@ -64,6 +64,20 @@ clean_tree "$work/upward_link"
 echo 'target_link_libraries(bramblex_low PUBLIC bramblex_top)' >>"$work/upward_link/low/CMakeLists.txt"
 expect upward_link 1 'links bramblex_top'
 
+clean_tree "$work/part_library_of_a_lower_layer"
+echo 'add_library(bramblex_low_reader STATIC reader.cpp)' >>"$work/part_library_of_a_lower_layer/low/CMakeLists.txt"
+echo 'target_link_libraries(bramblex_top PUBLIC bramblex_low_reader)' >>"$work/part_library_of_a_lower_layer/top/CMakeLists.txt"
+expect part_library_of_a_lower_layer 0 "uses only itself"
+
+clean_tree "$work/part_library_of_a_higher_layer"
+echo 'add_library(bramblex_top_reader STATIC reader.cpp)' >>"$work/part_library_of_a_higher_layer/top/CMakeLists.txt"
+echo 'target_link_libraries(bramblex_mid PUBLIC bramblex_top_reader)' >>"$work/part_library_of_a_higher_layer/mid/CMakeLists.txt"
+expect part_library_of_a_higher_layer 1 'links bramblex_top_reader'
+
+clean_tree "$work/library_of_no_layer"
+echo 'target_link_libraries(bramblex_mid PUBLIC bramblex_elsewhere)' >>"$work/library_of_no_layer/mid/CMakeLists.txt"
+expect library_of_no_layer 1 'links bramblex_elsewhere'
+
 clean_tree "$work/no_library"
 rm "$work/no_library/mid/CMakeLists.txt"
 expect no_library 1 'mid/CMakeLists.txt: the layer builds no library'

@@ -15,7 +15,8 @@
 # MODE chooses the blocks that run, in README order:
 #   sample  the "sample" blocks, in one copy of ROOT/examples/stockroom (a
 #           new copy for the first block and for each "fresh" one), with
-#           TOOL on PATH as bramblex;
+#           TOOL on PATH as bramblex (and $BRAMBLEX_LSP, when set, as
+#           bramblex-lsp);
 #   repo    the "repo" blocks, in one copy of the repository at ROOT
 #           without its build directories.
 # Each block runs with "sh -e", standard input from /dev/null, HOME set to
@@ -28,8 +29,8 @@
 # that form instead of comparing it.
 #
 # Exit status: 0 all blocks ran and matched; 1 a block failed or printed
-# something else; 2 bad usage or a malformed README; 77 skipped (the repo
-# blocks inside a "make test" that a repo block started).
+# something else; 2 bad usage or a malformed README, or the repo blocks
+# asked for inside a "make test" that a repo block started.
 
 set -u
 
@@ -51,11 +52,11 @@ case $mode in
     *) echo "check-readme: unknown mode $mode" >&2; exit 2 ;;
 esac
 
-# The README's own "make test" runs this test suite again; the repo blocks
-# are being checked by the outer run already.
+# The README's own "make test" runs this test suite again, without this
+# test; the repo blocks would start that run once more, without end.
 if [ "$mode" = repo ] && [ -n "${BRAMBLEX_README_NESTED:-}" ]; then
-    echo "check-readme: repo blocks skipped inside the README's own make test"
-    exit 77
+    echo "check-readme: the repo blocks cannot run inside the README's own make test" >&2
+    exit 2
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/readme-check.XXXXXX") || exit 2
@@ -174,6 +175,10 @@ case $tool in
     *) tool=$(pwd)/$tool ;;
 esac
 ln -s "$tool" "$work/bin/bramblex" || exit 2
+# The language server, when the environment names it, is on PATH too.
+if [ -n "${BRAMBLEX_LSP:-}" ]; then
+    ln -s "$BRAMBLEX_LSP" "$work/bin/bramblex-lsp" || exit 2
+fi
 
 unset BRAMBLEX MAKEFLAGS MAKELEVEL MFLAGS MAKEOVERRIDES
 HOME=$work/home

@@ -4,10 +4,16 @@
 //   BRAMBLEX_FAIL_HANDLER=1       installing the interrupt handler fails
 //   BRAMBLEX_RAISE_BEFORE_HANDLER=1  SIGINT is raised before the handler is installed
 //   BRAMBLEX_RAISE_AT=point[,point2]  SIGINT is raised at each named point of the run
+//   BRAMBLEX_KILL_AT=point        the run kills itself with SIGKILL at that point
+//   BRAMBLEX_TAGS_DIRECTORY_AT=point  at that point "tags" is removed and a
+//                                 directory holding one file takes its name
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "control/abort.h"
 #include "driver/run.h"
@@ -44,12 +50,26 @@ bool handler_install()
     return getenv("BRAMBLEX_FAIL_HANDLER") == nullptr;
 }
 
-void raise_at(const char* where)
+bool named_in(const char* variable, const char* where)
 {
-    const char* points = getenv("BRAMBLEX_RAISE_AT");
-    if (!points) return;
+    const char* points = getenv(variable);
+    if (!points) return false;
     std::string list = std::string(",") + points + ",";
-    if (list.find(std::string(",") + where + ",") != std::string::npos) raise(SIGINT);
+    return list.find(std::string(",") + where + ",") != std::string::npos;
+}
+
+void turn_tags_into_a_directory()
+{
+    unlink("tags");
+    mkdir("tags", 0755);
+    if (FILE* inside = fopen("tags/kept", "w")) fclose(inside);
+}
+
+void act_at(const char* where)
+{
+    if (named_in("BRAMBLEX_TAGS_DIRECTORY_AT", where)) turn_tags_into_a_directory();
+    if (named_in("BRAMBLEX_KILL_AT", where)) raise(SIGKILL);
+    if (named_in("BRAMBLEX_RAISE_AT", where)) raise(SIGINT);
 }
 
 }  // namespace
@@ -73,6 +93,6 @@ int main(int argc, char** argv)
         scan_workers = default_scan_workers();
     }
     handler_install_hook = handler_install;
-    checkpoint_hook = raise_at;
+    checkpoint_hook = act_at;
     return run_bramblex(argc, argv, scan_workers);
 }

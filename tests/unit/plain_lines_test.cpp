@@ -299,7 +299,7 @@ TEST(SkippingPlainLines, WritesTheSameRecordsAsTheFullRules)
         std::vector<SourceFile> files;
         int count = 1 + static_cast<int>(random() % 4);
         for (int i = 0; i < count; ++i)
-            files.push_back({"F" + std::to_string(i) + (i % 2 ? ".PRG" : ".C"),
+            files.push_back({std::string("F").append(std::to_string(i)) + (i % 2 ? ".PRG" : ".C"),
                              random_source(random, random() % 300)});
         expect_same_scan(files, round % 5 != 0);
         if (HasFailure()) {

@@ -32,7 +32,7 @@ std::string random_body_line(std::mt19937& random)
     case 0: line += std::string(1, '\0'); break;
     case 1: line.append(990 + random() % 20, random() % 2 ? ' ' : 'x'); break;
     case 2: line += " PROC"; break;
-    case 3: line.insert(line.size() / 2, "\r"); break;
+    case 3: line.insert(line.begin() + static_cast<std::ptrdiff_t>(line.size() / 2), '\r'); break;
     default: break;
     }
     return line;
@@ -43,7 +43,7 @@ std::string random_line(std::mt19937& random, int& name)
     if (random() % 6) return random_body_line(random);
     std::string line = definition_lines[random() % std::size(definition_lines)];
     size_t at = line.find("NAME");
-    line.replace(at, 4, "N" + std::to_string(name++));
+    line.replace(at, 4, std::string("N").append(std::to_string(name++)));
     return line;
 }
 
@@ -58,7 +58,7 @@ std::string random_source(std::mt19937& random, size_t lines)
         text += random() % 2 ? "\n" : "\r\n";
     }
     if (random() % 4 == 0) text += random_line(random, name);  // no line end
-    if (random() % 50 == 0) text += "\x1A" + random_line(random, name);
+    if (random() % 50 == 0) text.append("\x1A").append(random_line(random, name));
     return text;
 }
 

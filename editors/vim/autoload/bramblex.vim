@@ -18,7 +18,8 @@ endfunction
 " Called by Vim for :tag, CTRL-], :tselect and the like with the tag name, or
 " with a pattern when flags hold "r" (:tag /pattern, Insert-mode completion).
 " Returns the matching records of every bramblex tags file, or v:null when
-" there is no such file, so that Vim does its own lookup.
+" there is no such file, or none has the tag and a file of another tool was
+" found, so that Vim does its own lookup.
 function! bramblex#tagfunc(pattern, flags, info) abort
     let l:paths = bramblex_tagsfile#find()
     if empty(l:paths)
@@ -34,6 +35,12 @@ function! bramblex#tagfunc(pattern, flags, info) abort
             endfor
         endfor
     endfor
+    " Nothing here, but a tags file of another tool was passed over (Neovim
+    " also looks for tags files in the directories above): Vim's own lookup
+    " may find the tag there.
+    if empty(l:found) && bramblex_tagsfile#met_foreign()
+        return v:null
+    endif
     call sort(l:found, function('s:by_priority'))
     return map(l:found, 'v:val[1]')
 endfunction

@@ -6,6 +6,8 @@
 " file's time or size changes.
 
 let s:cache = {}
+" Whether the latest find() met a tags file of another tool.
+let s:met_foreign = 0
 
 " The readable tags files that hold bramblex records: those Vim finds through
 " 'tags' for the current buffer, then "tags" beside the buffer's file and in
@@ -19,6 +21,7 @@ function! bramblex_tagsfile#find() abort
     call add(l:candidates, getcwd() . '/tags')
     let l:found = []
     let l:seen = {}
+    let s:met_foreign = 0
     for l:path in l:candidates
         let l:path = resolve(simplify(l:path))
         if has_key(l:seen, l:path) || !filereadable(l:path)
@@ -27,9 +30,16 @@ function! bramblex_tagsfile#find() abort
         let l:seen[l:path] = 1
         if !bramblex_tagsfile#index(l:path).foreign
             call add(l:found, l:path)
+        else
+            let s:met_foreign = 1
         endif
     endfor
     return l:found
+endfunction
+
+" True when the latest find() passed over a tags file of another tool.
+function! bramblex_tagsfile#met_foreign() abort
+    return s:met_foreign
 endfunction
 
 " The index of one tags file: {'dir': the file's directory, 'foreign': true

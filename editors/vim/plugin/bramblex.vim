@@ -23,6 +23,25 @@ function! s:auto_enable(extension, filetype) abort
     endif
 endfunction
 
+" "vim -t NAME" jumps after the plugins are loaded but before any buffer of a
+" file exists, from the start-up buffer.  So until start-up is over
+" 'tagfunc' is set for that buffer and as the global value, which buffers
+" made during start-up copy; then the global value goes back to empty and
+" buffers get 'tagfunc' by their language as below.
+function! s:end_startup() abort
+    if &g:tagfunc ==# 'bramblex#tagfunc'
+        let &g:tagfunc = ''
+    endif
+endfunction
+
+if get(g:, 'bramblex_auto', 1) && !v:vim_did_enter && &g:tagfunc ==# '' && &l:tagfunc ==# ''
+    set tagfunc=bramblex#tagfunc
+    augroup bramblex_startup
+        autocmd!
+        autocmd VimEnter * ++once call s:end_startup()
+    augroup END
+endif
+
 command! -bar BramblexTags call bramblex#enable()
 command! -bar BramblexTagsOff call bramblex#disable()
 

@@ -1,0 +1,190 @@
+// Routing of messages to handlers, with the protocol's error answers.
+#include "lsp/dispatch.h"
+
+#include <functional>
+#include <map>
+
+#include "lsp/requests.h"
+
+namespace {
+
+using RequestHandler = json (*)(Session&, const json&);
+using NotificationHandler = void (*)(Session&, const json&);
+
+json on_shutdown(Session&, const json&)
+{
+    return nullptr;
+}
+
+const std::map<std::string, RequestHandler, std::less<>> request_handlers = {
+    {"textDocument/definition", on_definition},
+    {"textDocument/declaration", on_definition},
+    {"textDocument/documentSymbol", on_document_symbol},
+    {"textDocument/completion", on_completion},
+    {"textDocument/hover", on_hover},
+    {"workspace/symbol", on_workspace_symbol},
+    {"shutdown", on_shutdown},
+};
+
+void ignore_notification(Session&, const json&) {}
+
+const std::map<std::string, NotificationHandler, std::less<>> notification_handlers = {
+    {"initialized", on_initialized},
+    {"textDocument/didOpen", on_did_open},
+    {"textDocument/didChange", on_did_change},
+    {"textDocument/didClose", on_did_close},
+    {"textDocument/didSave", on_did_save},
+    {"workspace/didChangeWatchedFiles", on_watched_files_changed},
+    {"$/cancelRequest", ignore_notification},  // every request is answered at once
+};
+
+// True when the text nests arrays and objects deeper than deepest_json;
+// brackets inside strings do not count.
+bool nests_too_deep(const std::string& text)
+{
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest_json) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+bool is_valid_id(const json& id)
+{
+    return id.is_string() || id.is_number_integer();
+}
+
+}  // namespace
+
+void Dispatcher::on_frame(const Frame& frame)
+{
+    if (finished_) return;
+    switch (frame.kind) {
+    case FrameKind::bad_header:
+        reply_error(nullptr, rpc_error::parse_error, "bad message header");
+        return;
+    case FrameKind::too_large:
+        reply_error(nullptr, rpc_error::parse_error, "message too large");
+        return;
+    case FrameKind::message:
+        break;
+    }
+    if (nests_too_deep(frame.body)) {
+        reply_error(nullptr, rpc_error::parse_error, "message nested too deep");
+        return;
+    }
+    json message = json::parse(frame.body, nullptr, false);
+    if (message.is_discarded()) {
+        reply_error(nullptr, rpc_error::parse_error, "message is no JSON");
+        return;
+    }
+    on_message(message);
+}
+
+void Dispatcher::on_message(const json& message)
+{
+    if (!message.is_object()) {
+        reply_error(nullptr, rpc_error::invalid_request, "message is no object");
+        return;
+    }
+    auto id = message.find("id");
+    auto method = message.find("method");
+    if (method == message.end()) {
+        // A response to a request of the server's (a registration) needs
+        // no answer.
+        if (id != message.end() && (message.contains("result") || message.contains("error"))) return;
+        reply_error(id != message.end() && is_valid_id(*id) ? *id : json(nullptr), rpc_error::invalid_request,
+                    "message has no method");
+        return;
+    }
+    if (id != message.end() && !is_valid_id(*id)) {
+        reply_error(nullptr, rpc_error::invalid_request, "id is neither a string nor an integer");
+        return;
+    }
+    if (!method->is_string()) {
+        if (id != message.end()) reply_error(*id, rpc_error::invalid_request, "method is no string");
+        return;
+    }
+    auto params_at = message.find("params");
+    json params = params_at == message.end() ? json::object() : *params_at;
+    if (id != message.end()) on_request(*id, method->get<std::string>(), params);
+    else on_notification(method->get<std::string>(), params);
+}
+
+void Dispatcher::on_request(const json& id, const std::string& method, const json& params)
+{
+    if (phase_ == Phase::uninitialized && method != "initialize") {
+        reply_error(id, rpc_error::server_not_initialized, "the server is not initialized");
+        return;
+    }
+    if (phase_ == Phase::shut_down) {
+        reply_error(id, rpc_error::invalid_request, "the server is shut down");
+        return;
+    }
+    try {
+        if (method == "initialize") {
+            if (phase_ != Phase::uninitialized) {
+                reply_error(id, rpc_error::invalid_request, "initialize came twice");
+                return;
+            }
+            json result = on_initialize(session_, params);
+            phase_ = Phase::running;
+            reply(id, std::move(result));
+            return;
+        }
+        auto handler = request_handlers.find(method);
+        if (handler == request_handlers.end()) {
+            reply_error(id, rpc_error::method_not_found, "unknown method " + method);
+            return;
+        }
+        json result = handler->second(session_, params);
+        if (method == "shutdown") phase_ = Phase::shut_down;
+        reply(id, std::move(result));
+    } catch (const BadParams& bad) {
+        reply_error(id, rpc_error::invalid_params, bad.what);
+    } catch (const json::exception& error) {
+        reply_error(id, rpc_error::invalid_params, error.what());
+    } catch (const std::exception& error) {
+        reply_error(id, rpc_error::internal_error, error.what());
+    }
+}
+
+void Dispatcher::on_notification(const std::string& method, const json& params)
+{
+    if (method == "exit") {
+        finished_ = true;
+        exit_status_ = phase_ == Phase::shut_down ? 0 : 1;
+        return;
+    }
+    if (phase_ != Phase::running) return;
+    auto handler = notification_handlers.find(method);
+    if (handler == notification_handlers.end()) return;
+    try {
+        handler->second(session_, params);
+    } catch (const BadParams&) {
+        // A notification gets no answer, not even an error.
+    } catch (const std::exception&) {
+    }
+}
+
+void Dispatcher::reply(const json& id, json result)
+{
+    session_.send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+void Dispatcher::reply_error(const json& id, int code, const std::string& message)
+{
+    session_.send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+}

@@ -1,0 +1,34 @@
+// bramblex-lsp: a language server that answers from the tags files that
+// bramblex writes, over standard input and output.
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "lsp/server.h"
+
+namespace {
+
+constexpr const char* usage =
+    "usage: bramblex-lsp [--stdio]\n"
+    "A language server for the tags files of bramblex; it speaks the Language\n"
+    "Server Protocol on standard input and output and is started by an editor.\n";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--stdio") == 0) continue;  // what many clients pass
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("bramblex-lsp 1");
+            return 0;
+        }
+        std::fprintf(stderr, "bramblex-lsp: unknown argument %s\n%s", argv[i], usage);
+        return 2;
+    }
+    return run_server(STDIN_FILENO, STDOUT_FILENO);
+}

@@ -1,0 +1,277 @@
+// Pattern matching over one line, as sets of positions that a piece of the
+// pattern can end at, walked left to right; no backtracking, so the work is
+// bounded by the pattern's length times the line's.
+#include "lsp/pattern_search.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "lsp/source_text.h"
+
+namespace {
+
+// Positions in a line (0 to its length), ascending and without duplicates.
+using Positions = std::vector<uint32_t>;
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool at(std::string_view line, size_t pos, std::string_view text)
+{
+    return line.substr(std::min(pos, line.size()), text.size()) == text;
+}
+
+// Every position from which a run of blanks (maybe empty) reaches.
+// Example: line "a  b", from {1} gives {1, 2, 3}.
+Positions after_blanks(std::string_view line, const Positions& from)
+{
+    Positions out;
+    for (uint32_t p : from) {
+        if (!out.empty() && p <= out.back()) continue;
+        out.push_back(p);
+        while (p < line.size() && is_blank(line[p])) out.push_back(++p);
+    }
+    return out;
+}
+
+// After one piece of literal pattern text: '?' is any one character,
+// "[ \t]@" any run of blanks, every other character itself.
+Positions after_literal(std::string_view line, Positions from, std::string_view text)
+{
+    while (!text.empty() && !from.empty()) {
+        if (text.substr(0, pattern_blanks.size()) == pattern_blanks) {
+            from = after_blanks(line, from);
+            text.remove_prefix(pattern_blanks.size());
+            continue;
+        }
+        char want = text.front();
+        text.remove_prefix(1);
+        Positions next;
+        for (uint32_t p : from) {
+            if (p >= line.size()) continue;
+            if (want == '?') next.push_back(p + static_cast<uint32_t>(std::max<size_t>(1, utf8_sequence_length(line, p))));
+            else if (line[p] == want) next.push_back(p + 1);
+        }
+        from = std::move(next);
+    }
+    return from;
+}
+
+// Where a first word may begin: the start of the line, or right after the
+// end of a block comment ("*/"), then after blanks.
+Positions line_starts(std::string_view line)
+{
+    Positions starts{0};
+    for (size_t i = 0; i + 1 < line.size(); ++i)
+        if (line[i] == '*' && line[i + 1] == '/') starts.push_back(static_cast<uint32_t>(i + 2));
+    return after_blanks(line, starts);
+}
+
+// After one or more separators, each a blank, a TAB or a block comment.
+// Walked once from left to right: a comment opened at an active position
+// ends at every later "*/" at least two characters on.
+// Example: line "x /* c */y", from {1}: the blank gives 2, the comment
+// opened at 2 closes at 7 and gives 9, so the result is {2, 9}.
+Positions after_separators(std::string_view line, const Positions& from)
+{
+    std::vector<char> in(line.size() + 1, 0);
+    std::vector<char> out(line.size() + 1, 0);
+    for (uint32_t p : from) in[p] = 1;
+    size_t open = SIZE_MAX;
+    for (size_t p = 0; p <= line.size(); ++p) {
+        if (open != SIZE_MAX && p >= open + 2 && at(line, p, "*/")) out[p + 2] = 1;
+        if (!in[p] && !out[p]) continue;
+        if (p < line.size() && is_blank(line[p])) out[p + 1] = 1;
+        if (at(line, p, "/*")) open = std::min(open, p);
+    }
+    Positions result;
+    for (size_t p = 0; p <= line.size(); ++p)
+        if (out[p]) result.push_back(static_cast<uint32_t>(p));
+    return result;
+}
+
+// After a first word that begins with STAT (any letter case) and the
+// separators that follow it.  The word may end anywhere in its run of
+// non-blanks, so that "static/* c */" ends the word before the comment.
+Positions after_static_word(std::string_view line, const Positions& from)
+{
+    Positions ends;
+    for (uint32_t p : from) {
+        if (p + 4 > line.size() || !equal_nocase(line.substr(p, 4), "stat")) continue;
+        size_t e = p + 4;
+        for (;;) {
+            if (ends.empty() || ends.back() < e) ends.push_back(static_cast<uint32_t>(e));
+            if (e >= line.size() || is_blank(line[e])) break;
+            ++e;
+        }
+    }
+    return after_separators(line, ends);
+}
+
+// What may follow the name of a keyword definition or the PROC word.
+bool ends_word(std::string_view line, size_t p, bool paren_ends)
+{
+    if (p == line.size() || at(line, p, "/*")) return true;
+    char c = line[p];
+    return is_blank(c) || c == '\r' || (paren_ends && c == '(');
+}
+
+// What may follow a C/C++ pattern: the characters the tool trimmed, then
+// perhaps a block comment that runs to the end of the line.
+bool ends_c_line(std::string_view line, size_t p)
+{
+    constexpr std::string_view trimmed = " \t*[]{}?\r";
+    while (p < line.size() && trimmed.find(line[p]) != std::string_view::npos) ++p;
+    return p == line.size() || at(line, p, "/*");
+}
+
+bool matches_first_words(const TagsRecord& record, std::string_view line)
+{
+    auto [left, right] = split_pattern(record.name, record.pattern);
+    bool is_static = record.shape == TagShape::static_keyword;
+    Positions from = line_starts(line);
+    if (is_static) {
+        left.remove_prefix(pattern_static_marker.size());
+        from = after_static_word(line, from);
+    } else if (record.shape == TagShape::assembler) {
+        // An assembler name may stand after a STAT word too.
+        Positions after_static = after_static_word(line, from);
+        from.insert(from.end(), after_static.begin(), after_static.end());
+        std::sort(from.begin(), from.end());
+        from.erase(std::unique(from.begin(), from.end()), from.end());
+    }
+    from = after_literal(line, std::move(from), left);
+    from = after_blanks(line, from);
+    from = after_literal(line, std::move(from), right);
+    bool paren_ends = record.shape != TagShape::assembler;
+    return std::any_of(from.begin(), from.end(), [&](uint32_t p) { return ends_word(line, p, paren_ends); });
+}
+
+bool matches_c_line(std::string_view pattern, std::string_view line)
+{
+    Positions end = after_literal(line, Positions{0}, pattern);
+    return std::any_of(end.begin(), end.end(), [&](uint32_t p) { return ends_c_line(line, p); });
+}
+
+bool matches_anywhere(std::string_view pattern, std::string_view line)
+{
+    Positions every(line.size() + 1);
+    for (uint32_t p = 0; p < every.size(); ++p) every[p] = p;
+    return !after_literal(line, std::move(every), pattern).empty();
+}
+
+bool is_whole_word_at(std::string_view line, size_t at_offset, size_t length)
+{
+    bool starts = at_offset == 0 || !is_tag_name_char(line[at_offset - 1]);
+    size_t end = at_offset + length;
+    bool ends = end == line.size() || !is_tag_name_char(line[end]);
+    return starts && ends;
+}
+
+size_t find_whole_word(std::string_view name, std::string_view line)
+{
+    for (size_t at_offset = line.find(name); at_offset != std::string_view::npos;
+         at_offset = line.find(name, at_offset + 1))
+        if (is_whole_word_at(line, at_offset, name.size())) return at_offset;
+    return std::string_view::npos;
+}
+
+bool has_non_ascii(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+bool matches(const TagsRecord& record, std::string_view line)
+{
+    switch (record.shape) {
+    case TagShape::file:
+        return false;
+    case TagShape::keyword:
+    case TagShape::static_keyword:
+    case TagShape::assembler:
+        return line.find(record.name) != std::string_view::npos && matches_first_words(record, line);
+    case TagShape::c_function:
+        return matches_c_line(record.pattern, line);
+    case TagShape::other:
+        return matches_anywhere(record.pattern, line);
+    }
+    return false;
+}
+
+}  // namespace
+
+// Text beyond ASCII is compared as characters, as an editor shows it: a
+// line that is valid UTF-8 is taken as such and any other as Latin-1 (text
+// in a DOS code page), and the pattern character by character the same
+// way, so that its '?' stands for one character of the line.
+bool pattern_matches_line(const TagsRecord& record, std::string_view line)
+{
+    if (line.size() > longest_matched_line || record.pattern.size() > longest_matched_line) return false;
+    if (!has_non_ascii(line) && !has_non_ascii(record.pattern)) return matches(record, line);
+    std::string pattern = chars_as_utf8(record.pattern);
+    TagsRecord converted{record.name, record.file, pattern, record.shape};
+    return matches(converted, line_as_utf8(line));
+}
+
+size_t find_record_line(const TagsRecord& record, const std::vector<std::string_view>& lines)
+{
+    if (record.shape == TagShape::file) return 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (pattern_matches_line(record, lines[i])) return i;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].size() <= longest_matched_line && find_whole_word(record.name, lines[i]) != std::string_view::npos)
+            return i;
+    return 0;
+}
+
+NameSpan find_name_on_line(std::string_view name, std::string_view line)
+{
+    if (name.empty()) return {0, 0};
+    size_t at_offset = find_whole_word(name, line);
+    if (at_offset == std::string_view::npos) at_offset = line.find(name);
+    if (at_offset == std::string_view::npos) return {0, 0};
+    return {at_offset, name.size()};
+}
+
+namespace {
+
+FoundLine line_numbered(std::string_view text, size_t start)
+{
+    size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return {static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), '\n')), line};
+}
+
+}  // namespace
+
+FoundLine find_record_line_in_text(const TagsRecord& record, std::string_view text)
+{
+    if (record.shape == TagShape::file || record.name.empty()) return line_numbered(text, 0);
+    if (record.shape == TagShape::other) {
+        SourceText source = split_source_text(std::string(text));
+        size_t number = find_record_line(record, source.lines);
+        size_t start = 0;
+        for (size_t i = 0; i < number; ++i) start = text.find('\n', start) + 1;
+        return line_numbered(text, start);
+    }
+    size_t fallback = std::string_view::npos;
+    for (size_t at = text.find(record.name); at != std::string_view::npos;) {
+        size_t start = text.rfind('\n', at);
+        start = start == std::string_view::npos ? 0 : start + 1;
+        size_t end = text.find('\n', at);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() <= longest_matched_line) {
+            if (pattern_matches_line(record, line)) return line_numbered(text, start);
+            if (fallback == std::string_view::npos && find_whole_word(record.name, line) != std::string_view::npos)
+                fallback = start;
+        }
+        if (end == std::string_view::npos) break;
+        at = text.find(record.name, end);
+    }
+    return line_numbered(text, fallback == std::string_view::npos ? 0 : fallback);
+}

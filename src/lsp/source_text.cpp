@@ -1,0 +1,145 @@
+// Reading source files into lines, and their columns in UTF-16 units.
+#include "lsp/source_text.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+size_t utf8_sequence_length(std::string_view text, size_t i)
+{
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    if (length == 2 && lead < 0xC2) return 0;  // overlong
+    return length;
+}
+
+namespace {
+
+void append_latin1(std::string& out, unsigned char byte)
+{
+    out += static_cast<char>(0xC0 | (byte >> 6));
+    out += static_cast<char>(0x80 | (byte & 0x3F));
+}
+
+bool is_valid_utf8(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        size_t length = utf8_sequence_length(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+// A file descriptor closed when it goes out of scope.
+struct FileHandle {
+    int fd;
+    explicit FileHandle(int fd_in) : fd(fd_in) {}
+    ~FileHandle()
+    {
+        if (fd >= 0) close(fd);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+};
+
+}  // namespace
+
+SourceText split_source_text(std::string text)
+{
+    SourceText source;
+    source.bytes = std::move(text);
+    std::string_view rest = source.bytes;
+    while (!rest.empty()) {
+        size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        source.lines.push_back(line);
+    }
+    return source;
+}
+
+std::optional<std::string> read_small_file(const std::string& path, size_t limit)
+{
+    FileHandle file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.fd < 0) return std::nullopt;
+    struct stat info;
+    if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<size_t>(info.st_size) > limit)
+        return std::nullopt;
+    std::string bytes;
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            // The file may have grown since fstat; read on up to the limit.
+            if (bytes.size() >= limit) break;
+            bytes.resize(std::min(limit, bytes.size() + 65536));
+        }
+        ssize_t n = read(file.fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+size_t utf16_column(std::string_view line, size_t byte_offset)
+{
+    if (byte_offset > line.size()) byte_offset = line.size();
+    if (!is_valid_utf8(line)) return byte_offset;
+    size_t column = 0;
+    for (size_t i = 0; i < byte_offset;) {
+        size_t length = utf8_sequence_length(line, i);
+        column += length == 4 ? 2 : 1;
+        i += length;
+    }
+    return column;
+}
+
+size_t byte_offset_of_column(std::string_view line, size_t column)
+{
+    if (!is_valid_utf8(line)) return std::min(column, line.size());
+    size_t units = 0;
+    size_t i = 0;
+    while (i < line.size() && units < column) {
+        size_t length = utf8_sequence_length(line, i);
+        units += length == 4 ? 2 : 1;
+        i += length;
+    }
+    return i;
+}
+
+std::string line_as_utf8(std::string_view line)
+{
+    if (is_valid_utf8(line)) return std::string(line);
+    std::string out;
+    for (char c : line) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) out += c;
+        else append_latin1(out, byte);
+    }
+    return out;
+}
+
+std::string chars_as_utf8(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        size_t length = utf8_sequence_length(text, i);
+        if (length == 0) {
+            append_latin1(out, static_cast<unsigned char>(text[i]));
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,100 @@
+// Reading tags files on demand and finding the lines of their records.
+#include "lsp/tags_set.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "lsp/pattern_search.h"
+
+FileStamp stamp_of(const std::string& path)
+{
+    struct stat info;
+    FileStamp stamp;
+    if (stat(path.c_str(), &info) != 0) return stamp;
+    stamp.exists = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified_ns = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+std::string normal_path(std::string_view path)
+{
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
+TagsFile& TagsSet::current(const std::string& path)
+{
+    std::unique_ptr<TagsFile>& slot = files_[path];
+    FileStamp now = stamp_of(path);
+    if (slot && slot->stamp == now) return *slot;
+    auto file = std::make_unique<TagsFile>();
+    file->path = path;
+    file->directory = std::filesystem::path(path).parent_path().string();
+    file->stamp = now;
+    std::optional<std::string> text;
+    if (now.exists) text = read_small_file(path, largest_tags_file);
+    file->index = read_tags_text(text.value_or(std::string{}));
+    slot = std::move(file);
+    return *slot;
+}
+
+void TagsSet::mark_changed(const std::string& path)
+{
+    auto found = files_.find(path);
+    if (found != files_.end() && found->second) found->second->stamp = FileStamp{};
+}
+
+std::string TagsSet::source_path(const RecordRef& ref)
+{
+    std::string_view file = ref.get().file;
+    auto [known, fresh] = ref.tags->source_paths.try_emplace(file);
+    if (fresh) {
+        bool absolute = !file.empty() && file.front() == '/';
+        known->second = normal_path(absolute ? std::string(file) : ref.tags->directory + "/" + std::string(file));
+    }
+    return known->second;
+}
+
+namespace {
+
+Place place_in(const TagsRecord& record, std::string_view text)
+{
+    FoundLine found = find_record_line_in_text(record, text);
+    NameSpan span = find_name_on_line(record.name, found.text);
+    Place place;
+    place.line = static_cast<uint32_t>(found.number);
+    place.start = static_cast<uint32_t>(utf16_column(found.text, span.offset));
+    place.end = static_cast<uint32_t>(utf16_column(found.text, span.offset + span.length));
+    return place;
+}
+
+}  // namespace
+
+std::vector<Place> TagsSet::places(const std::vector<RecordRef>& refs, const OpenDocuments& open)
+{
+    std::vector<Place> out(refs.size());
+    // The records by source file, so that each file is read once and let
+    // go before the next.
+    std::map<std::string, std::vector<size_t>> by_file;
+    for (size_t i = 0; i < refs.size(); ++i) by_file[source_path(refs[i])].push_back(i);
+    for (const auto& [path, numbers] : by_file) {
+        auto open_document = open.find(path);
+        FileStamp stamp = open_document == open.end() ? stamp_of(path) : FileStamp{};
+        std::optional<std::string> text;
+        for (size_t i : numbers) {
+            const RecordRef& ref = refs[i];
+            auto cached = ref.tags->resolved.find(ref.record);
+            if (stamp.exists && cached != ref.tags->resolved.end() && cached->second.source == stamp) {
+                out[i] = cached->second.place;
+                continue;
+            }
+            if (!text)
+                text = open_document != open.end() ? open_document->second : read_small_file(path).value_or(std::string{});
+            out[i] = place_in(ref.get(), *text);
+            if (stamp.exists) ref.tags->resolved[ref.record] = {stamp, out[i]};
+        }
+    }
+    return out;
+}

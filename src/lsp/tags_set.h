@@ -1,0 +1,85 @@
+// The tags files the server answers from: read when first needed, read
+// again when they change, and the places their records describe.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <unordered_map>
+#include <vector>
+
+#include "lsp/source_text.h"
+#include "tagsfile/tags_reader.h"
+
+// A file's identity and age: a tags file rewritten by the tool (through a
+// rename) or changed in place differs in at least one of these.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp stamp_of(const std::string& path);
+
+// Larger tags files are taken as empty.
+constexpr size_t largest_tags_file = 512 * 1024 * 1024;
+
+// Where a record's definition is: 0-based line, UTF-16 columns of the name.
+struct Place {
+    uint32_t line = 0;
+    uint32_t start = 0;
+    uint32_t end = 0;
+};
+
+// One tags file and what is known of it.
+struct TagsFile {
+    std::string path;       // the tags file
+    std::string directory;  // record file names are relative to it
+    FileStamp stamp;
+    TagsIndex index;
+    // The places found so far, per record, with the stamp of the source
+    // file they were found in.
+    struct Resolved {
+        FileStamp source;
+        Place place;
+    };
+    std::unordered_map<uint32_t, Resolved> resolved;
+    // The path of each file name of the records, made once.
+    std::unordered_map<std::string_view, std::string> source_paths;
+};
+
+// A record of one of the tags files.
+struct RecordRef {
+    TagsFile* tags;
+    uint32_t record;
+    const TagsRecord& get() const { return tags->index.records[record]; }
+};
+
+// The text of a document the client has open, by path.
+using OpenDocuments = std::map<std::string, std::string>;
+
+class TagsSet {
+public:
+    // The tags file at path, read again first when it has changed since it
+    // was last read (or when forced, after a watcher's notice).
+    TagsFile& current(const std::string& path);
+    void mark_changed(const std::string& path);
+    bool holds(const std::string& path) const { return files_.count(path) != 0; }
+
+    // The path of the source file of a record.
+    static std::string source_path(const RecordRef& ref);
+    // The places of records, each source file read once; open documents
+    // are taken from the client's text.
+    std::vector<Place> places(const std::vector<RecordRef>& refs, const OpenDocuments& open);
+
+private:
+    std::map<std::string, std::unique_ptr<TagsFile>> files_;
+};
+
+// A path with "." and ".." taken out, for comparing.
+std::string normal_path(std::string_view path);

@@ -1,0 +1,19 @@
+// fsync by name, through a descriptor of its own.
+#include "platform/file_sync.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int sync_file_to_disk(const char* name)
+{
+    // Not blocking: a FIFO in the file's place must not hold the run here.
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat info;
+    int error = 0;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && fsync(fd) != 0 && errno != EINVAL) error = errno;
+    close(fd);
+    return error;
+}

@@ -1,0 +1,201 @@
+// Tags files that change while the server runs, and the runs of the tool
+// after a save.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "sample_project.h"
+
+namespace {
+
+constexpr const char* later_source = "* written after the first run\nFUNCTION Later\nreturn 2\n";
+
+std::vector<std::string> where_later_lands(LspClient& client, const SampleProject& project)
+{
+    return landings(project, client.request("textDocument/definition", project.position_of("stock.prg", "Later")));
+}
+
+TEST(TagsFileChanges, ARegeneratedTagsFileIsReadWithoutARestart)
+{
+    SampleProject project;
+    LspClient client(project.root);
+    client.initialize(project.root);
+    EXPECT_EQ(where_later_lands(client, project), std::vector<std::string>{});
+    write_file(project.file("later.prg"), later_source);
+    ASSERT_TRUE(project.run_tool());
+    EXPECT_EQ(where_later_lands(client, project), std::vector<std::string>{"later.prg:2"});
+    // A regenerated file of exactly the same size is noticed too.
+    write_file(project.file("later.prg"), "* written after the first run\nFUNCTION Lator\nreturn 2\n");
+    ASSERT_TRUE(project.run_tool());
+    EXPECT_EQ(where_later_lands(client, project), std::vector<std::string>{});
+}
+
+TEST(TagsFileChanges, ATagsFileThatDisappearsAndComesBack)
+{
+    SampleProject project;
+    LspClient client(project.root);
+    client.initialize(project.root);
+    std::string tags = read_file(project.file("tags")).value();
+    std::filesystem::remove(project.file("tags"));
+    EXPECT_EQ(landings(project, client.request("textDocument/definition", project.position_of("stock.prg", "additem"))),
+              std::vector<std::string>{});
+    EXPECT_EQ(client.request("workspace/symbol", {{"query", ""}})["result"], json::array());
+    std::filesystem::create_directory(project.file("tags"));  // a directory in its place
+    EXPECT_EQ(client.request("workspace/symbol", {{"query", ""}})["result"], json::array());
+    std::filesystem::remove(project.file("tags"));
+    write_file(project.file("tags"), tags);
+    EXPECT_EQ(landings(project, client.request("textDocument/definition", project.position_of("stock.prg", "additem"))),
+              std::vector<std::string>{"stock.prg:9"});
+}
+
+TEST(TagsFileChanges, AWatcherIsRegisteredWhenTheClientOffersIt)
+{
+    SampleProject project;
+    LspClient client(project.root);
+    json capabilities = {{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}};
+    client.initialize(project.root, capabilities);
+    std::optional<json> registration = client.receive();
+    ASSERT_TRUE(registration);
+    EXPECT_EQ((*registration)["method"], "client/registerCapability");
+    json watcher = (*registration)["params"]["registrations"][0];
+    EXPECT_EQ(watcher["method"], "workspace/didChangeWatchedFiles");
+    EXPECT_EQ(watcher["registerOptions"]["watchers"][0]["globPattern"], "**/tags");
+    client.send({{"jsonrpc", "2.0"}, {"id", (*registration)["id"]}, {"result", nullptr}});
+    write_file(project.file("later.prg"), later_source);
+    ASSERT_TRUE(project.run_tool());
+    client.notify("workspace/didChangeWatchedFiles",
+                  {{"changes", json::array({{{"uri", file_uri(project.file("tags"))}, {"type", 2}}})}});
+    EXPECT_EQ(where_later_lands(client, project), std::vector<std::string>{"later.prg:2"});
+    EXPECT_TRUE(client.received().empty()) << client.received().front().dump();
+}
+
+TEST(TagsFileChanges, NoWatcherWithoutTheClientsOffer)
+{
+    SampleProject project;
+    LspClient client(project.root);
+    client.initialize(project.root);
+    EXPECT_FALSE(client.receive(300));
+}
+
+// The messages of the given method among those received so far.
+std::vector<json> messages(LspClient& client, const std::string& method)
+{
+    std::vector<json> out;
+    for (const json& message : client.received())
+        if (message.value("method", "") == method) out.push_back(message);
+    return out;
+}
+
+// Waits until count messages of the method have come.
+bool wait_for(LspClient& client, const std::string& method, size_t count)
+{
+    while (messages(client, method).size() < count) {
+        std::optional<json> message = client.receive(20000);
+        if (!message) return false;
+        client.received().push_back(*message);
+    }
+    return true;
+}
+
+void save(LspClient& client, const SampleProject& project, const std::string& name)
+{
+    client.notify("textDocument/didSave", {{"textDocument", {{"uri", file_uri(project.file(name))}}}});
+}
+
+TEST(RunOnSave, TheToolRunsAndItsNewFileIsUsed)
+{
+    SampleProject project;
+    LspClient client(project.root);
+    client.initialize(project.root, json::object(), {{"runOnSave", true}, {"program", tool_path()}});
+    write_file(project.file("later.prg"), later_source);
+    save(client, project, "later.prg");
+    ASSERT_TRUE(wait_for(client, "window/logMessage", 1));
+    std::string log = messages(client, "window/logMessage")[0]["params"]["message"];
+    EXPECT_NE(log.find("BRAMBLEX v2"), std::string::npos) << log;
+    EXPECT_NE(log.find("7 Files Processed, 14 New Tags Generated"), std::string::npos) << log;
+    EXPECT_EQ(where_later_lands(client, project), std::vector<std::string>{"later.prg:2"});
+    EXPECT_TRUE(messages(client, "window/showMessage").empty());
+}
+
+TEST(RunOnSave, OffUnlessAskedFor)
+{
+    SampleProject project;
+    LspClient client(project.root);
+    client.initialize(project.root, json::object(), {{"program", tool_path()}});
+    write_file(project.file("later.prg"), later_source);
+    save(client, project, "later.prg");
+    EXPECT_FALSE(client.receive(500));
+    EXPECT_EQ(where_later_lands(client, project), std::vector<std::string>{});
+}
+
+TEST(RunOnSave, AFailedRunBecomesOneMessageShown)
+{
+    SampleProject project;
+    LspClient client(project.root);
+    client.initialize(project.root, json::object(),
+                      {{"runOnSave", true}, {"program", "/bin/sh"}, {"args", {"-c", "echo cannot go on; exit 1"}}});
+    save(client, project, "stock.prg");
+    ASSERT_TRUE(wait_for(client, "window/showMessage", 1));
+    ASSERT_TRUE(wait_for(client, "window/logMessage", 1));
+    EXPECT_NE(messages(client, "window/logMessage")[0]["params"]["message"].get<std::string>().find("cannot go on"),
+              std::string::npos);
+    json shown = messages(client, "window/showMessage")[0]["params"];
+    EXPECT_EQ(shown["type"], 1);
+    EXPECT_NE(shown["message"].get<std::string>().find("exit status 1"), std::string::npos) << shown.dump();
+    EXPECT_FALSE(client.receive(300));
+    EXPECT_EQ(messages(client, "window/showMessage").size(), 1u);
+}
+
+TEST(RunOnSave, AProgramThatCannotStart)
+{
+    SampleProject project;
+    LspClient client(project.root);
+    client.initialize(project.root, json::object(), {{"runOnSave", true}, {"program", project.file("no-such-tool")}});
+    save(client, project, "stock.prg");
+    ASSERT_TRUE(wait_for(client, "window/showMessage", 1));
+    EXPECT_EQ(client.request("shutdown", nullptr)["result"], nullptr);
+}
+
+TEST(RunOnSave, NoTerminalAndNoInput)
+{
+    SampleProject project;
+    LspClient client(project.root);
+    const char* script = "ls -l /proc/self/fd/0; tty; cat; echo sid=$(ps -o sid= -p $$) pid=$$; pwd";
+    client.initialize(project.root, json::object(),
+                      {{"runOnSave", true}, {"program", "/bin/sh"}, {"args", {"-c", script}}});
+    save(client, project, "stock.prg");
+    ASSERT_TRUE(wait_for(client, "window/logMessage", 1));
+    std::string log = messages(client, "window/logMessage")[0]["params"]["message"];
+    EXPECT_NE(log.find("-> /dev/null"), std::string::npos) << log;
+    EXPECT_NE(log.find("not a tty"), std::string::npos) << log;
+    // The run leads a session of its own: its session id is its process id.
+    size_t sid = log.find("sid=");
+    size_t pid = log.find(" pid=");
+    ASSERT_NE(sid, std::string::npos);
+    std::string sid_value = log.substr(sid + 4, pid - sid - 4);
+    sid_value.erase(0, sid_value.find_first_not_of(' '));
+    std::string pid_value = log.substr(pid + 5, log.find('\n', pid) - pid - 5);
+    EXPECT_EQ(sid_value, pid_value) << log;
+    EXPECT_NE(log.find(project.root + "\n"), std::string::npos) << log;
+}
+
+TEST(RunOnSave, OneRunAtATimeAndSavesDuringARunMakeOneMore)
+{
+    SampleProject project;
+    LspClient client(project.root);
+    std::string journal = project.temp.file("journal");
+    std::string script = "echo start >> '" + journal + "'; sleep 0.4; echo end >> '" + journal + "'";
+    client.initialize(project.root, json::object(),
+                      {{"runOnSave", true}, {"program", "/bin/sh"}, {"args", {"-c", script}}});
+    for (int i = 0; i < 4; ++i) save(client, project, "stock.prg");
+    // The server answers requests while the tool runs.
+    json answer = client.request("workspace/symbol", {{"query", "AddItem"}});
+    EXPECT_EQ(answer["result"].size(), 1u);
+    EXPECT_FALSE(path_exists(journal) && read_file(journal).value().find("end") != std::string::npos);
+    ASSERT_TRUE(wait_for(client, "window/logMessage", 2));
+    EXPECT_FALSE(client.receive(800));
+    EXPECT_EQ(read_file(journal).value_or(""), "start\nend\nstart\nend\n");
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+-- Runs the cases of $BRAMBLEX_CASES with Neovim's own LSP client and
+-- bramblex-lsp ($BRAMBLEX_LSP), and writes each case with its outcome to
+-- $BRAMBLEX_RESULTS.
+local root = vim.fn.getcwd()
+local later = '* written while the server runs\nFUNCTION Later\nreturn 2\n'
+
+local client_id = vim.lsp.start_client({
+  name = 'bramblex',
+  cmd = { os.getenv('BRAMBLEX_LSP') },
+  root_dir = root,
+  workspace_folders = { { uri = vim.uri_from_fname(root), name = 'sample' } },
+})
+
+local function client()
+  return vim.lsp.get_client_by_id(client_id)
+end
+
+local function open(file)
+  vim.cmd('silent edit! ' .. vim.fn.fnameescape(file))
+  vim.lsp.buf_attach_client(0, client_id)
+end
+
+local function where()
+  return vim.fn.fnamemodify(vim.fn.bufname('%'), ':.') .. ':' .. vim.fn.line('.')
+end
+
+local function jump(file, text, offset)
+  open(file)
+  vim.fn.cursor(1, 1)
+  local found = vim.fn.search('\\V\\C' .. vim.fn.escape(text, '\\'), 'cW')
+  if found == 0 then
+    return 'text not found'
+  end
+  vim.fn.cursor(found, vim.fn.col('.') + offset)
+  local start = where()
+  vim.lsp.buf.definition()
+  vim.wait(5000, function() return where() ~= start end, 20)
+  if where() == start then
+    return 'no jump from ' .. start
+  end
+  return where()
+end
+
+local function symbols(query)
+  local answers = vim.lsp.buf_request_sync(0, 'workspace/symbol', { query = query }, 5000) or {}
+  local names = {}
+  for _, answer in pairs(answers) do
+    for _, symbol in ipairs(answer.result or {}) do
+      table.insert(names, symbol.name)
+    end
+  end
+  table.sort(names)
+  return table.concat(names, ' ')
+end
+
+local function regenerate(file)
+  local out = io.open(root .. '/' .. file, 'w')
+  out:write(later)
+  out:close()
+  vim.fn.system({ os.getenv('BRAMBLEX_TOOL') })
+  return tostring(vim.v.shell_error)
+end
+
+local results = {}
+local ready = vim.wait(10000, function() return client() ~= nil and client().initialized end, 20)
+if not ready then
+  table.insert(results, 'the server did not initialize')
+end
+for row in io.lines(os.getenv('BRAMBLEX_CASES')) do
+  local fields = vim.split(row, '\t', true)
+  if row:sub(1, 1) == '#' or not ready then
+    table.insert(results, row)
+  elseif fields[1] == 'symbol' then
+    table.insert(results, table.concat({ 'symbol', fields[2], symbols(fields[2]) }, '\t'))
+  elseif fields[1] == 'regenerate' then
+    local status = regenerate(fields[2])
+    table.insert(results, status == '0' and row or row .. '\tthe tool failed: ' .. status)
+  else
+    local landed = jump(fields[1], fields[2], tonumber(fields[3]))
+    table.insert(results, table.concat({ fields[1], fields[2], fields[3], landed }, '\t'))
+  end
+end
+vim.fn.writefile(results, os.getenv('BRAMBLEX_RESULTS'))
+vim.lsp.stop_client(client_id)
+vim.wait(2000, function() return client() == nil end, 20)
+vim.cmd('qall!')

@@ -1,0 +1,69 @@
+#!/bin/sh
+# Runs one editor with its own LSP client and bramblex-lsp over a copy of
+# the sample project, in a fresh temporary directory, and compares where
+# each jump of cases.txt landed.
+#   run_editor.sh nvim|emacs TOOL SERVER
+# A missing editor (or eglot) fails the test; tools/install-deps installs
+# them.
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+editor=$1
+BRAMBLEX_TOOL=$2
+BRAMBLEX_LSP=$3
+
+case $editor in
+nvim)
+    if ! command -v nvim >/dev/null 2>&1; then
+        echo "nvim is not installed (install neovim)"
+        exit 1
+    fi
+    set -- nvim --headless -u NONE -i NONE -n -c "luafile $here/nvim_client.lua"
+    ;;
+emacs)
+    if ! command -v emacs >/dev/null 2>&1; then
+        echo "emacs is not installed (install emacs-nox)"
+        exit 1
+    fi
+    if ! emacs --batch --eval "(require 'eglot)" >/dev/null 2>&1; then
+        echo "eglot is not installed (install elpa-eglot)"
+        exit 1
+    fi
+    # Not -Q: Debian's site-start puts its packages, eglot among them, on
+    # the load path.
+    set -- emacs --batch -l "$here/emacs_client.el"
+    ;;
+*)
+    echo "unknown editor: $editor"
+    exit 2
+    ;;
+esac
+
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+cp -R "$here/../sample" "$work/project"
+(cd "$work/project" && "$BRAMBLEX_TOOL" </dev/null >"$work/tool.out" 2>&1)
+if [ ! -f "$work/project/tags" ]; then
+    echo "the tool made no tags file:"
+    cat "$work/tool.out"
+    exit 1
+fi
+
+BRAMBLEX_CASES=$here/cases.txt
+BRAMBLEX_RESULTS=$work/results.txt
+HOME=$work/home
+mkdir "$HOME"
+export BRAMBLEX_TOOL BRAMBLEX_LSP BRAMBLEX_CASES BRAMBLEX_RESULTS HOME
+(cd "$work/project" && timeout 120 "$@" </dev/null >"$work/editor.out" 2>&1)
+status=$?
+if [ ! -f "$BRAMBLEX_RESULTS" ]; then
+    echo "$editor wrote no results (status $status):"
+    cat "$work/editor.out"
+    exit 1
+fi
+if ! diff -u "$BRAMBLEX_CASES" "$BRAMBLEX_RESULTS"; then
+    echo "$editor's output:"
+    cat "$work/editor.out"
+    exit 1
+fi
+echo "$editor: $(grep -vc '^#' "$BRAMBLEX_CASES") cases passed"

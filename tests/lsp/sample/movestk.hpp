@@ -1,0 +1,2 @@
+// The undo stack of stock moves: declarations only.
+struct Move { int item; int count; };

@@ -1,0 +1,210 @@
+// The server's pieces in-process: the pattern meaning (checked against the
+// very cases the Vim plugin's searches must pass), the tags-file reader,
+// the framing and the URIs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "lsp/framing.h"
+#include "lsp/pattern_search.h"
+#include "lsp/source_text.h"
+#include "lsp/uri.h"
+#include "tagsfile/tags_reader.h"
+
+namespace {
+
+// A Vim string literal in double quotes: \\, \", \t, \r and \xNN escapes.
+std::string vim_string(const std::string& literal)
+{
+    std::string out;
+    for (size_t i = 1; i + 1 < literal.size(); ++i) {
+        char c = literal[i];
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        char next = literal[++i];
+        if (next == 't') out += '\t';
+        else if (next == 'r') out += '\r';
+        else if (next == 'x') {
+            out += static_cast<char>(std::stoi(literal.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else out += next;
+    }
+    return out;
+}
+
+std::vector<std::string> split_tabs(const std::string& row)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; (tab = row.find('\t', start)) != std::string::npos; start = tab + 1)
+        fields.push_back(row.substr(start, tab - start));
+    fields.push_back(row.substr(start));
+    return fields;
+}
+
+TEST(PatternMeaning, SameAsTheVimPluginsSearches)
+{
+    std::ifstream cases(BRAMBLEX_PATTERN_CASES);
+    ASSERT_TRUE(cases) << BRAMBLEX_PATTERN_CASES;
+    std::string row;
+    int checked = 0;
+    while (std::getline(cases, row)) {
+        std::vector<std::string> fields = split_tabs(row);
+        if (row.empty() || row[0] == '#' || fields.size() != 4) continue;
+        std::string name = vim_string(fields[0]);
+        std::string pattern = vim_string(fields[1]);
+        std::string line = vim_string(fields[2]);
+        TagsRecord record{name, "x.prg", pattern, tag_shape(name, pattern)};
+        bool expected = fields[3] == "match";
+        EXPECT_EQ(pattern_matches_line(record, line), expected) << row;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(PatternMeaning, FindsTheLineAndFallsBack)
+{
+    auto line_of = [](const std::string& name, const std::string& pattern, const std::string& text) {
+        SourceText source = split_source_text(text);
+        return find_record_line({name, "x", pattern, tag_shape(name, pattern)}, source.lines);
+    };
+    EXPECT_EQ(line_of("Main", "PROCEDURE[ \\t]@Main", "* x\r\nPROCEDURE MainLoop\r\nPROCEDURE Main\r\n"), 2u);
+    EXPECT_EQ(line_of("Main", "PROCEDURE[ \\t]@Main", "x\nMainLoop()\nDO Main\nMain"), 2u);
+    EXPECT_EQ(line_of("Main", "PROCEDURE[ \\t]@Main", "nothing\nhere\n"), 0u);
+    EXPECT_EQ(line_of("data", "", "x := 1\nRETURN\n"), 0u);
+    EXPECT_EQ(line_of("f", "void f(char ?p)", "void f(char *p);\nvoid f(char *p)\n{\n"), 1u);
+    EXPECT_EQ(line_of("x", "x[ \\t]@odd", "a x odd\n"), 0u);  // an "other" pattern anywhere in a line
+    EXPECT_EQ(line_of("x", "x[ \\t]@odd", "\na x   odd\n"), 1u);
+    EXPECT_EQ(line_of("Main", "PROCEDURE[ \\t]@Main", std::string(5000, ' ') + "PROCEDURE Main\nMain\n"), 1u);
+}
+
+TEST(PatternMeaning, NameSpanAndColumns)
+{
+    EXPECT_EQ(find_name_on_line("Main", "PROCEDURE MainLoop Main").offset, 19u);
+    EXPECT_EQ(find_name_on_line("push", "bool MoveStack::push(").offset, 5u + 11u);
+    EXPECT_EQ(find_name_on_line("x", "abc").length, 0u);
+    EXPECT_EQ(utf16_column("caf\xc3\xa9 Main", 6), 5u);   // é is one unit
+    EXPECT_EQ(utf16_column("caf\xe9 Main", 5), 5u);       // no UTF-8: one unit a byte
+    EXPECT_EQ(utf16_column("\xf0\x9f\x98\x80x", 4), 2u);  // beyond U+FFFF: two units
+    EXPECT_EQ(byte_offset_of_column("caf\xc3\xa9 Main", 5), 6u);
+    EXPECT_EQ(byte_offset_of_column("ab", 99), 2u);
+    EXPECT_EQ(line_as_utf8("caf\xe9"), "caf\xc3\xa9");
+}
+
+std::string shapes(const std::string& text)
+{
+    static const char* names[] = {"keyword", "static", "assembler", "c", "file", "other"};
+    TagsIndex index = read_tags_text(text);
+    std::string out;
+    for (const TagsRecord& r : index.records)
+        out += std::string(r.name) + "|" + std::string(r.file) + "|" + std::string(r.pattern) + "|" +
+               names[static_cast<int>(r.shape)] + "\n";
+    return out;
+}
+
+TEST(TagsReader, RecordsAndTheLinesPassedOver)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Main\tMAIN.PRG\tPROCEDURE[ \\t]@Main\r\n", "Main|MAIN.PRG|PROCEDURE[ \\t]@Main|keyword\n"},
+        {"Calc\tM.PRG\t(s)function[ \\t]@Calc\n", "Calc|M.PRG|(s)function[ \\t]@Calc|static\n"},
+        {"Start\tB.ASM\tStart[ \\t]@proc\n", "Start|B.ASM|Start[ \\t]@proc|assembler\n"},
+        {"f\tT.C\tvoid\tf(char ?p)\n", "f|T.C|void\tf(char ?p)|c\n"},
+        {"DATA\tDATA.PRG\t\r\n", "DATA|DATA.PRG||file\n"},
+        {"x\tX.C\tx[ \\t]@endp\n", "x|X.C|x[ \\t]@endp|other\n"},
+        {"Go\tG.PRG\tSUB[ \\t]@Other\n", "Go|G.PRG|SUB[ \\t]@Other|other\n"},
+        {"!_TAG_FILE_SORTED\t1\t/0=unsorted/\nA\ta.c\t\n", "A|a.c||file\n"},
+        {"\n\r\n\tx.c\t\nno tabs\none\ttab\nbad name\tx.c\t\nok\t\tpattern\n", ""},
+        {"A\ta.c\t\n\x1a" "B\tb.c\t\n", "A|a.c||file\n"},
+        {"A\ta.c\t", "A|a.c||file\n"},
+        {"A::b~\ta.c\tA::b~()", "A::b~|a.c|A::b~()|c\n"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(shapes(text), expected) << text;
+}
+
+TEST(TagsReader, LookupsByNameLastPartAndPrefix)
+{
+    TagsIndex index = read_tags_text(
+        "AddItem\ts.prg\t\nADDITEM\tt.prg\t\nMoveStack::push\tm.cpp\tx\npush\tp.c\tx\nStack::Push\tq.cpp\tx\n"
+        "pushAll\tr.c\tx\n");
+    auto names = [&](const std::vector<uint32_t>& found) {
+        std::string out;
+        for (uint32_t r : found) out += std::string(index.records[r].name) + " ";
+        return out;
+    };
+    EXPECT_EQ(names(find_tags(index, "AddItem", false)), "AddItem ");
+    EXPECT_EQ(names(find_tags(index, "additem", false)), "");
+    EXPECT_EQ(names(find_tags(index, "additem", true)), "AddItem ADDITEM ");
+    EXPECT_EQ(names(find_tags(index, "push", false)), "MoveStack::push push ");
+    EXPECT_EQ(names(find_tags(index, "push", true)), "MoveStack::push push Stack::Push ");
+    EXPECT_EQ(names(find_tags(index, "MoveStack::push", false)), "MoveStack::push ");
+    EXPECT_EQ(names(find_tags_with_prefix(index, "PU", 10)), "push pushAll ");
+    EXPECT_EQ(names(find_tags_with_prefix(index, "", 2)), "AddItem ADDITEM ");
+}
+
+std::vector<std::string> frames_of(const std::string& stream, size_t chunk)
+{
+    MessageReader reader;
+    std::vector<std::string> out;
+    for (size_t at = 0; at < stream.size(); at += chunk) {
+        reader.feed(std::string_view(stream).substr(at, chunk));
+        while (std::optional<Frame> frame = reader.next()) {
+            if (frame->kind == FrameKind::message) out.push_back(frame->body);
+            else out.push_back(frame->kind == FrameKind::bad_header ? "<bad header>" : "<too large>");
+        }
+    }
+    return out;
+}
+
+TEST(Framing, FramesComeOutWhateverTheReadsAreCutInto)
+{
+    std::string stream = "Content-Length: 2\r\n\r\n{}"
+                         "content-length:3\r\nContent-Type: application/vscode-jsonrpc; charset=utf-8\r\n\r\n[1]"
+                         "Content-Length: x\r\n\r\n{}"  // bad: the reader looks for the next message
+                         "garbage\r\nContent-Length: 1\r\n\r\n5"
+                         "Content-Length: 67108865\r\n\r\n";
+    stream += std::string(67108865, 'z');
+    stream += "\r\nContent-Length: 4\n\nnull";
+    std::vector<std::string> expected = {"{}", "[1]", "<bad header>", "5", "<too large>", "null"};
+    for (size_t chunk : {size_t{1} << 26, size_t{65536}, size_t{4096}, size_t{7}})
+        EXPECT_EQ(frames_of(stream, chunk), expected) << chunk;
+    // Byte by byte, on a stream without the big message.
+    std::string small = "Content-Length: 2\r\n\r\n{}" + std::string(20000, 'h') + "\r\n\r\nContent-Length: 1\r\n\r\n7";
+    EXPECT_EQ(frames_of(small, 1), (std::vector<std::string>{"{}", "<bad header>", "7"}));
+    EXPECT_EQ(frame_message("{}"), "Content-Length: 2\r\n\r\n{}");
+}
+
+TEST(Framing, ASkippedBodyIsNeverHeld)
+{
+    MessageReader reader;
+    reader.feed("Content-Length: 1000000000\r\n\r\n");
+    std::string chunk(1 << 20, 'x');
+    for (int i = 0; i < 8; ++i) {
+        reader.feed(chunk);
+        EXPECT_FALSE(reader.next());
+        EXPECT_LT(reader.pending(), 2u << 20);
+    }
+}
+
+TEST(Uris, PathsAndBack)
+{
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"file:///home/a/main.prg", "/home/a/main.prg"},
+        {"file://localhost/home/a", "/home/a"},
+        {"FILE:///a%20b/caf%C3%A9.prg", "/a b/caf\xc3\xa9.prg"},
+        {"file:///a/b%3Fc?query#frag", "/a/b?c"},
+        {"file:///a%2", std::nullopt},
+        {"file:///a%zz", std::nullopt},
+        {"file:///a%00b", std::nullopt},
+        {"file://host/a", std::nullopt},
+        {"file:a", std::nullopt},
+        {"untitled:Untitled-1", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [uri, path] : cases) EXPECT_EQ(path_of_file_uri(uri), path) << uri;
+    EXPECT_EQ(file_uri_of_path("/a b/caf\xc3\xa9#1.prg"), "file:///a%20b/caf%C3%A9%231.prg");
+    EXPECT_EQ(path_of_file_uri(file_uri_of_path("/x/\x01\xff%?")), "/x/\x01\xff%?");
+}
+
+}  // namespace
