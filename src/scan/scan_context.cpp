@@ -41,12 +41,21 @@ ScanThreadState::~ScanThreadState()
     c_detector_free(detector);
 }
 
-const RecordSink::Operations RecordList::operations = {
-    [](RecordSink& sink) { hand_back_if_stopped(static_cast<RecordList&>(sink).cancelled); },
-    [](RecordSink& sink, const char* record, size_t len) {
-        std::string& records = static_cast<RecordList&>(sink).records;
-        if (records.size() + len > record_list_limit) throw FileHandedBack{true};
-        records.append(record, len);
-    },
-    [](RecordSink&, int) { throw FileHandedBack{}; },
-};
+void RecordList::stop_point(RecordSink& sink)
+{
+    hand_back_if_stopped(static_cast<RecordList&>(sink).cancelled);
+}
+
+void RecordList::append(RecordSink& sink, const char* record, size_t len)
+{
+    std::string& records = static_cast<RecordList&>(sink).records;
+    if (records.size() + len > record_list_limit) throw FileHandedBack{true};
+    records.append(record, len);
+}
+
+void RecordList::hand_back(RecordSink&, int)
+{
+    throw FileHandedBack{};
+}
+
+const RecordSink::Operations RecordList::operations = {stop_point, append, hand_back};

@@ -133,7 +133,13 @@ public:
     }
 
 private:
+    // The sink's operations: hand_back_if_stopped, the bounded append, and
+    // FileHandedBack for a record that cannot be formatted.
+    static void stop_point(RecordSink& sink);
+    static void append(RecordSink& sink, const char* record, size_t len);
+    [[noreturn]] static void hand_back(RecordSink& sink, int error);
     static const Operations operations;
+
     std::string& records;
     const std::atomic<bool>& cancelled;
 };
