@@ -1,0 +1,30 @@
+// How many threads scanning ahead the work of a spec pays for.
+#include "scan/scan_start.h"
+
+#include <algorithm>
+
+namespace {
+
+// Each worker started has at least this many of the files listed ahead.
+constexpr size_t files_per_worker = 2;
+
+}  // namespace
+
+int64_t scan_work(const ScanAheadStart& start, const ScanTally& done)
+{
+    return done.bytes + done.files * start.file_cost;
+}
+
+bool scan_ahead_pays(const ScanAheadStart& start, const ScanTally& done)
+{
+    return scan_work(start, done) >= start.work_per_worker;
+}
+
+int scan_workers_wanted(const ScanAheadStart& start, const ScanTally& done, size_t files_waiting, int most)
+{
+    if (most <= 0) return 0;
+    size_t busy = (files_waiting + files_per_worker - 1) / files_per_worker;
+    size_t paid = start.work_per_worker > 0 ? static_cast<size_t>(scan_work(start, done) / start.work_per_worker)
+                                            : static_cast<size_t>(most);
+    return static_cast<int>(std::min({static_cast<size_t>(most), busy, paid}));
+}
