@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/text_file.h"
@@ -22,7 +23,10 @@ int64_t count_lines(const std::string& text)
 
 // Each round writes the records as the scan leaves them, unsorted and
 // flushed, then times sort_tags_file: read back, sort, write "tags.$$$",
-// remove and rename.
+// remove and rename.  "tags" is made afresh each round, as by a first run
+// or an appending one: truncating a file the round before renamed into
+// place would have ext4 write it out at its close (its guard for files
+// replaced by truncation), and the removal wait for the disk.
 void sort_tags(benchmark::State& state)
 {
     std::string records = read_sample("sample.tags");
@@ -32,6 +36,7 @@ void sort_tags(benchmark::State& state)
     QuietStdout quiet;
     for (auto _ : state) {
         state.PauseTiming();
+        unlink("tags");
         open_tags_out();
         if (!text_write(tags_out, records.data(), records.size()) || !text_flush(tags_out))
             state.SkipWithError("cannot write tags");

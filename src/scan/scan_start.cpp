@@ -24,7 +24,12 @@ int scan_workers_wanted(const ScanAheadStart& start, const ScanTally& done, size
 {
     if (most <= 0) return 0;
     size_t busy = (files_waiting + files_per_worker - 1) / files_per_worker;
-    size_t paid = start.work_per_worker > 0 ? static_cast<size_t>(scan_work(start, done) / start.work_per_worker)
-                                            : static_cast<size_t>(most);
+    // The work doubles the workers: 1 after one work_per_worker, 3 after
+    // two, 7 after three, so that a long spec soon has them all.
+    size_t paid = static_cast<size_t>(most);
+    if (start.work_per_worker > 0) {
+        int64_t units = std::min<int64_t>(scan_work(start, done) / start.work_per_worker, 16);
+        paid = (size_t{1} << units) - 1;
+    }
     return static_cast<int>(std::min({static_cast<size_t>(most), busy, paid}));
 }

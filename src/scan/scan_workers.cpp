@@ -363,7 +363,7 @@ int64_t scan_matches_ahead(DirSearch& search)
         if (job.scanned) {
             tags_written += take_back(job, tally);
             ahead.taken_back += 1;
-            // One more worker as the work grows, while the listing goes on.
+            // More workers as the work grows, while the listing goes on.
             if (ahead.started < workers_wanted(ahead, tally)) start_workers(ahead, workers_wanted(ahead, tally));
             continue;
         }
