@@ -19,7 +19,7 @@ namespace {
 // case or after a NUL.
 std::vector<std::string> random_lines(std::mt19937& random, size_t count)
 {
-    const std::string alphabet = std::string("aAzZ@[`{_\t \x80\xC1\xFF" "09", 18) + std::string(1, '\0');
+    const std::string alphabet = std::string("aAzZ@[`{_\t \x80\xC1\xFF" "09") + std::string(1, '\0');
     const std::vector<std::string> prefixes = {"", "sample_", "sample_write_printer", "Sample_Write_Printer\tfile"};
     std::vector<std::string> lines;
     while (lines.size() < count) {
