@@ -40,6 +40,9 @@
 
 int scan_worker_count = 0;
 int64_t files_scanned_ahead = 0;
+// Measured on a 15-processor machine (docs/performance.md): a spec of less
+// work than this is scanned as fast on one thread as on several.
+ScanAheadStart scan_ahead_start = {.work_per_worker = 1024 * 1024, .file_cost = 16 * 1024};
 
 namespace {
 
@@ -56,6 +59,7 @@ struct FileJob {
     size_t bare_offset = 0;  // where the bare name begins in path
     std::string records;     // as formatted by the worker
     int64_t tags_written = 0;
+    ScanTally tally;         // the file, once scanned
     bool scanned = false;    // scanned whole; otherwise handed back
     bool only_this_file = false;  // handed back for a reason of its own
     std::atomic<bool> done{false};  // the worker is through with it
@@ -98,10 +102,11 @@ FileJob& job_at(ScanAhead& ahead, size_t n)
 void scan_job(ScanAhead& ahead, FileJob& job)
 {
     job.records.clear();
+    job.tally = ScanTally{};
     record_sink = &job.records;
     try {
         const char* path = job.path.c_str();
-        job.tags_written = scan_file_ahead(path, path + job.bare_offset, ahead.written);
+        job.tags_written = scan_file_ahead(path, path + job.bare_offset, ahead.written, &job.tally);
         job.scanned = true;
     } catch (const FileHandedBack& handed_back) {
         job.scanned = false;
@@ -201,15 +206,30 @@ bool start_workers(ScanAhead& ahead, int count)
     return true;
 }
 
-// False when no worker could be started, or the tags file not told apart.
-bool start(ScanAhead& ahead)
+// The ring of jobs; false when it cannot be had, or the tags file not
+// told apart.
+bool prepare(ScanAhead& ahead)
 {
     if (!find_files_written(ahead.written)) return false;
-    int count = worker_count();
-    ahead.job_count = static_cast<size_t>(count) * jobs_per_worker;
+    ahead.job_count = static_cast<size_t>(worker_count()) * jobs_per_worker;
     ahead.jobs.reset(new (std::nothrow) FileJob[ahead.job_count]);
-    if (!ahead.jobs) return false;
-    return start_workers(ahead, count);
+    return ahead.jobs != nullptr;
+}
+
+int workers_wanted(const ScanAhead& ahead, const ScanTally& tally)
+{
+    return scan_workers_wanted(scan_ahead_start, tally, ahead.listed.load() - ahead.taken_back, worker_count());
+}
+
+// The main thread alone scans the first files of a spec, until they add
+// up to the work of one worker.  False when it scanned them all.
+bool scan_first_stretch(DirSearch& search, ScanTally& tally, int64_t& tags_written)
+{
+    while (!scan_ahead_pays(scan_ahead_start, tally)) {
+        tags_written += scan_file(search.path.c_str(), search.bare_name, &tally);
+        if (!dir_search_next(search)) return false;
+    }
+    return true;
 }
 
 // Lists matches while the ring has room; more is true while the search
@@ -266,8 +286,10 @@ FileJob& wait_for_job(ScanAhead& ahead, size_t n)
 
 // Counts a file scanned ahead, prints its progress line and writes its
 // records, as scan_file would have.
-int64_t take_back(FileJob& job)
+int64_t take_back(FileJob& job, ScanTally& tally)
 {
+    tally.files += job.tally.files;
+    tally.bytes += job.tally.bytes;
     files_processed += 1;
     files_scanned_ahead += 1;
     report_progress(job.path.c_str());
@@ -279,14 +301,27 @@ int64_t take_back(FileJob& job)
 // a worker and not taken back yet, in order: the files scanned whole are
 // taken back, the others (the one handed back first, those whose scan was
 // cut short by the stop) scanned here.
-int64_t finish_taken_files(ScanAhead& ahead)
+int64_t finish_taken_files(ScanAhead& ahead, ScanTally& tally)
 {
     int64_t tags_written = 0;
     for (size_t end = ahead.handed_out.load(); ahead.taken_back < end; ahead.taken_back += 1) {
         FileJob& job = job_at(ahead, ahead.taken_back);
-        if (job.scanned) tags_written += take_back(job);
-        else tags_written += scan_file(job.path.c_str(), job.path.c_str() + job.bare_offset);
+        if (job.scanned) tags_written += take_back(job, tally);
+        else tags_written += scan_file(job.path.c_str(), job.path.c_str() + job.bare_offset, &tally);
     }
+    return tags_written;
+}
+
+// With the workers stopped: the files listed and not taken by a worker,
+// and every one after them.
+int64_t scan_listed_and_rest(ScanAhead& ahead, DirSearch& search, bool more)
+{
+    int64_t tags_written = 0;
+    for (; ahead.taken_back < ahead.listed.load(); ahead.taken_back += 1) {
+        FileJob& job = job_at(ahead, ahead.taken_back);
+        tags_written += scan_file(job.path.c_str(), job.path.c_str() + job.bare_offset);
+    }
+    if (more) tags_written += scan_matches(search);
     return tags_written;
 }
 
@@ -313,33 +348,35 @@ int default_scan_workers()
 
 int64_t scan_matches_ahead(DirSearch& search)
 {
-    ScanAhead ahead;
-    if (!start(ahead)) return scan_matches(search);
     int64_t tags_written = 0;
+    ScanTally tally;
+    if (!scan_first_stretch(search, tally, tags_written)) return tags_written;
+    ScanAhead ahead;
+    if (!prepare(ahead)) return tags_written + scan_matches(search);
     bool more = true;
+    list_matches(ahead, search, more);
+    if (!start_workers(ahead, workers_wanted(ahead, tally))) return tags_written + scan_listed_and_rest(ahead, search, more);
     for (;;) {
         list_matches(ahead, search, more);
         if (ahead.taken_back == ahead.listed.load()) break;
         FileJob& job = wait_for_job(ahead, ahead.taken_back);
         if (job.scanned) {
-            tags_written += take_back(job);
+            tags_written += take_back(job, tally);
             ahead.taken_back += 1;
+            // More workers as the work grows, while the listing goes on.
+            if (ahead.started < workers_wanted(ahead, tally)) start_workers(ahead, workers_wanted(ahead, tally));
             continue;
         }
         // Handed back: from here on the main thread scans, in order.
         bool go_on = job.only_this_file;
         stop(ahead);
-        tags_written += finish_taken_files(ahead);
-        if (!go_on || !start_workers(ahead, worker_count())) break;
+        tags_written += finish_taken_files(ahead, tally);
+        if (!go_on) break;
+        list_matches(ahead, search, more);
+        if (!start_workers(ahead, workers_wanted(ahead, tally))) break;
     }
     stop(ahead);
-    // The files listed and not taken by a worker, and every one after them.
-    for (; ahead.taken_back < ahead.listed.load(); ahead.taken_back += 1) {
-        FileJob& job = job_at(ahead, ahead.taken_back);
-        tags_written += scan_file(job.path.c_str(), job.path.c_str() + job.bare_offset);
-    }
-    if (more) tags_written += scan_matches(search);
-    return tags_written;
+    return tags_written + scan_listed_and_rest(ahead, search, more);
 }
 
 void stop_scan_workers()

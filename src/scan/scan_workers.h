@@ -4,11 +4,16 @@
 
 #include <cstdint>
 
+#include "scan/scan_start.h"
+
 struct DirSearch;
 struct FilesWritten;
 
 // How many threads scan ahead; 0 scans every file on the main thread.
 extern int scan_worker_count;
+
+// When threads start to scan ahead (scan_start.h) in the tool.
+extern ScanAheadStart scan_ahead_start;
 
 // Files of the run that were scanned ahead and written as scanned.
 extern int64_t files_scanned_ahead;

@@ -36,7 +36,7 @@ void pass_plain_lines(FileScan& scan, TextFile& source)
 
 // The lines of an open source file, which it closes, then the file record
 // when the file has no other.
-int64_t scan_lines(const char* file_name, const char* bare_name, TextFile& source)
+int64_t scan_lines(const char* file_name, const char* bare_name, TextFile& source, ScanTally* tally = nullptr)
 {
     FileScan scan;
     scan.file_name = file_name;
@@ -53,6 +53,10 @@ int64_t scan_lines(const char* file_name, const char* bare_name, TextFile& sourc
         at_line_start = scan_buffers.line_buf[len - 1] == '\n';
         abort_if_interrupted();
         scan_line(scan, len, source.line_has_nul, source.line_marks);
+    }
+    if (tally) {
+        tally->files += 1;
+        tally->bytes += source.raw_offset;
     }
     // A read error ends the file like its end.
     text_close(source);
@@ -71,14 +75,14 @@ void report_progress(const char* file_name)
     console_printf(progress_format, file_name);
 }
 
-int64_t scan_file(const char* file_name, const char* bare_name)
+int64_t scan_file(const char* file_name, const char* bare_name, ScanTally* tally)
 {
     files_processed += 1;
     TextFile source;
     if (!text_open(source, file_name, OpenMode::read)) fatal_open(file_name, errno);
     TextFileCloser closer{source};
     report_progress(file_name);
-    return scan_lines(file_name, bare_name, source);
+    return scan_lines(file_name, bare_name, source, tally);
 }
 
 bool FilesWritten::holds(const FileIdentity& identity) const
@@ -88,7 +92,8 @@ bool FilesWritten::holds(const FileIdentity& identity) const
     return false;
 }
 
-int64_t scan_file_ahead(const char* file_name, const char* bare_name, const FilesWritten& written)
+int64_t scan_file_ahead(const char* file_name, const char* bare_name, const FilesWritten& written,
+                        ScanTally* tally)
 {
     TextFile source;
     if (!text_open(source, file_name, OpenMode::read_regular)) throw FileHandedBack{};
@@ -96,7 +101,7 @@ int64_t scan_file_ahead(const char* file_name, const char* bare_name, const File
     FileIdentity identity;
     if (!text_identity(source, identity)) throw FileHandedBack{};
     if (written.holds(identity)) throw FileHandedBack{true};
-    return scan_lines(file_name, bare_name, source);
+    return scan_lines(file_name, bare_name, source, tally);
 }
 
 void free_scan_thread_state()

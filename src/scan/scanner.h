@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/text_file.h"
+#include "scan/scan_start.h"
 
 struct DirSearch;
 
@@ -19,8 +20,9 @@ void emit_file_tag(const char* file_name, const char* bare_name);
 void report_progress(const char* file_name);
 
 // Opens, counts, reports and scans one source file on this thread; a file
-// that cannot be opened takes the abort path.
-int64_t scan_file(const char* file_name, const char* bare_name);
+// that cannot be opened takes the abort path.  Adds the file to tally, if
+// one is given.
+int64_t scan_file(const char* file_name, const char* bare_name, ScanTally* tally = nullptr);
 
 // Scans the match the search stands on and every one after it, on this
 // thread.
@@ -39,7 +41,9 @@ struct FilesWritten {
 // thread's record sink, and returns how many it wrote.  A file that is no
 // regular file, is one the run writes, or cannot be opened is handed back
 // (FileHandedBack) untouched.
-int64_t scan_file_ahead(const char* file_name, const char* bare_name, const FilesWritten& written);
+// The file is added to tally, if one is given.
+int64_t scan_file_ahead(const char* file_name, const char* bare_name, const FilesWritten& written,
+                        ScanTally* tally = nullptr);
 
 // Frees what a thread allocated for scanning.
 void free_scan_thread_state();
