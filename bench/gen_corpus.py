@@ -2,9 +2,11 @@
 """Writes a deterministic mixed project (xBase, BASIC, assembler, C and C++)
 for timing the tag builder, or one sample file for the microbenchmarks.
 
-  gen_corpus.py corpus medium|large DIR   sources into DIR; DIR.expected
+  gen_corpus.py corpus NAME DIR           sources into DIR; DIR.expected
                                           gets the records the tool should
-                                          write, one a line, in file order
+                                          write, one a line, in file order;
+                                          NAME is files20, files100, files300
+                                          (small projects), medium or large
   gen_corpus.py sample c|prg|tags FILE    one typical C file, .prg file, or
                                           16,383 tags lines as they are found
 
@@ -29,6 +31,9 @@ SEED = 20240611
 MIB = 1024 * 1024
 
 SIZES = {
+    "files20": {"files": 20, "bytes": 330 * 1024, "definitions": 100},
+    "files100": {"files": 100, "bytes": 1650 * 1024, "definitions": 500},
+    "files300": {"files": 300, "bytes": 5 * MIB, "definitions": 1500},
     "medium": {"files": 500, "bytes": 20 * MIB, "definitions": 6000},
     "large": {"files": 2000, "bytes": 150 * MIB, "definitions": 13000},
 }

@@ -180,8 +180,8 @@ def sort_target(runs):
         if run.get("run_name", run["name"]) == "sort_tags":
             text = duration(run)
             scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run.get("time_unit", "ns")]
-            ok = run["real_time"] * scale < 0.010
-            return ["- sort and rewrite of 16,383 lines under 10 ms: %s, %s" % (text, verdict(ok))]
+            ok = run["real_time"] * scale < 0.003
+            return ["- sort and rewrite of 16,383 lines under 3 ms: %s, %s" % (text, verdict(ok))]
     return []
 
 

@@ -3,12 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/text_file.h"
 #include "support.h"
-#include "tagsfile/compare.h"
+#include "tagsfile/line_order.h"
 #include "tagsfile/record_writer.h"
 #include "tagsfile/sort.h"
 
@@ -21,7 +23,10 @@ int64_t count_lines(const std::string& text)
 
 // Each round writes the records as the scan leaves them, unsorted and
 // flushed, then times sort_tags_file: read back, sort, write "tags.$$$",
-// remove and rename.
+// remove and rename.  "tags" is made afresh each round, as by a first run
+// or an appending one: truncating a file the round before renamed into
+// place would have ext4 write it out at its close (its guard for files
+// replaced by truncation), and the removal wait for the disk.
 void sort_tags(benchmark::State& state)
 {
     std::string records = read_sample("sample.tags");
@@ -30,6 +35,7 @@ void sort_tags(benchmark::State& state)
     QuietStdout quiet;
     for (auto _ : state) {
         state.PauseTiming();
+        unlink("tags");
         open_tags_out();
         TextFile& tags = tags_out().file;
         if (!text_write(tags, records.data(), records.size()) || !text_flush(tags))
@@ -40,21 +46,25 @@ void sort_tags(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(lines);
 }
 
+// The table of the sample's lines, as the sort reads them back, ordered.
 void order_lines_in_memory(benchmark::State& state)
 {
     std::string records = read_sample("sample.tags");
-    std::vector<std::string> lines;
+    records.append(sort_text_padding, '\0');
+    std::vector<SortLine> lines;
     size_t start = 0;
-    for (size_t end; (end = records.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(records.substr(start, end - start + 1));
-    std::vector<const char*> refs;
-    for (const std::string& line : lines) refs.push_back(line.c_str());
+    for (size_t end; (end = records.find('\n', start)) != std::string::npos; start = end + 1) {
+        SortLine line{};
+        line.text = records.data() + start;
+        line.length = line.key_length = end - start + 1;
+        make_sort_keys(line);
+        lines.push_back(line);
+    }
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<const char*> order = refs;
+        std::vector<SortLine> order = lines;
         state.ResumeTiming();
-        std::sort(order.begin(), order.end(),
-                  [](const char* a, const char* b) { return compare_nocase(a, b) < 0; });
+        order_lines(order.data(), order.data() + order.size());
         benchmark::DoNotOptimize(order.data());
     }
     state.counters["lines"] = static_cast<double>(lines.size());

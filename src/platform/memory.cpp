@@ -16,3 +16,8 @@ void* site_realloc(AllocSite site, void* block, size_t size)
     if (alloc_failure_hook && alloc_failure_hook(site)) return nullptr;
     return realloc(block, size);
 }
+
+bool site_may_allocate(AllocSite site)
+{
+    return !alloc_failure_hook || !alloc_failure_hook(site);
+}

@@ -15,3 +15,8 @@ void* site_alloc(AllocSite site, size_t size);
 
 // realloc with the same failure rules.
 void* site_realloc(AllocSite site, void* block, size_t size);
+
+// False when an allocation at this site is to fail (an injected failure).
+// For a piece carved from a block allocated before: it may fail as an
+// allocation of its own would.
+bool site_may_allocate(AllocSite site);

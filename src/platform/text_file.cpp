@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -253,6 +254,40 @@ bool text_read_whole_line(TextFile& file, std::string& line)
     return !line.empty();
 }
 
+size_t text_read_text(TextFile& file, char* out, size_t room)
+{
+    size_t stored = 0;
+    while (stored < room) {
+        if (file.read_pos == file.read_end && !text_file_detail::fill(file)) break;
+        const char* start = file.read_buf + file.read_pos;
+        size_t want = std::min(file.read_end - file.read_pos, room - stored);
+        const char* ctrl_z = static_cast<const char*>(memchr(start, 0x1A, want));
+        size_t span = ctrl_z ? static_cast<size_t>(ctrl_z - start) : want;
+        // The text before the Ctrl-Z (or all of it) with every CR left out.
+        const char* end = start + span;
+        for (const char* from = start; from < end;) {
+            const char* cr = static_cast<const char*>(memchr(from, '\r', static_cast<size_t>(end - from)));
+            size_t n = static_cast<size_t>((cr ? cr : end) - from);
+            memcpy(out + stored, from, n);
+            stored += n;
+            from += n + (cr ? 1 : 0);
+        }
+        file.read_pos += span;
+        if (ctrl_z) {
+            text_file_detail::end_text_at_ctrl_z(file);
+            break;
+        }
+    }
+    return stored;
+}
+
+int64_t text_file_size(const TextFile& file)
+{
+    struct stat status;
+    if (file.fd < 0 || fstat(file.fd, &status) != 0) return -1;
+    return static_cast<int64_t>(status.st_size);
+}
+
 bool text_write(TextFile& file, const char* text, size_t len)
 {
     if (!start_writing(file)) return false;
@@ -274,6 +309,27 @@ bool text_write(TextFile& file, const char* text, size_t len)
             len -= 1;
         }
     }
+    if (file.write_error) {
+        errno = file.write_error;
+        return false;
+    }
+    return true;
+}
+
+bool text_write_line(TextFile& file, const char* text, size_t len)
+{
+    if (!start_writing(file)) return false;
+    for (;;) {
+        size_t chunk = std::min(len, text_buffer_size - file.write_len);
+        memcpy(file.write_buf + file.write_len, text, chunk);
+        file.write_len += chunk;
+        text += chunk;
+        len -= chunk;
+        if (len == 0 && text_buffer_size - file.write_len >= 2) break;
+        if (!write_out(file)) return false;
+    }
+    file.write_buf[file.write_len++] = '\r';
+    file.write_buf[file.write_len++] = '\n';
     if (file.write_error) {
         errno = file.write_error;
         return false;

@@ -159,9 +159,21 @@ void text_consume(TextFile& file, size_t n);
 // Returns false at the end of the text or after a read error.
 bool text_read_whole_line(TextFile& file, std::string& line);
 
+// Reads the rest of the text, CR bytes dropped and ending at a Ctrl-Z, into
+// out: at most room characters.  Returns the number stored, 0 at the end of
+// the text or after a read error.
+size_t text_read_text(TextFile& file, char* out, size_t room);
+
+// The size in bytes of the open file, or -1 when it cannot be had.
+int64_t text_file_size(const TextFile& file);
+
 // Writes len bytes, turning each LF into CR LF.  Returns false when the
 // stream could not write out its buffer; errno then holds the reason.
 bool text_write(TextFile& file, const char* text, size_t len);
+
+// Writes a line of len bytes that holds no line feed, then CR LF.  Returns
+// false as text_write does.
+bool text_write_line(TextFile& file, const char* text, size_t len);
 
 // Writes out buffered output.  Returns false with errno set on failure.
 bool text_flush(TextFile& file);

@@ -11,6 +11,7 @@
 #include "control/abort.h"
 #include "platform/interrupt.h"
 #include "scan/c_detector.h"
+#include "scan/scan_start.h"
 #include "tagsfile/record_writer.h"
 
 // Whether the plain-line skipper can run on this processor.
@@ -23,6 +24,8 @@ struct ScanSettings {
     // tests turn it off to compare the scan with and without it.
     bool skip_plain_lines = plain_line_skipping_supported();
     int workers = 0;  // threads that scan ahead; 0 scans every file on the main thread
+    // When they start: the main thread scans a spec's first files alone.
+    ScanAheadStart ahead_start = tool_scan_ahead_start;
 };
 
 // What a scan did.

@@ -50,6 +50,7 @@ struct FileJob {
     size_t bare_offset = 0;  // where the bare name begins in path
     std::string records;     // as formatted by the worker
     int64_t tags_written = 0;
+    ScanTally tally;         // the file, once scanned
     bool scanned = false;    // scanned whole; otherwise handed back
     bool only_this_file = false;  // handed back for a reason of its own
     std::atomic<bool> done{false};  // the worker is through with it
@@ -111,11 +112,12 @@ FileJob& job_at(ScanAhead& ahead, size_t n)
 void scan_job(ScanAhead& ahead, ScanThreadState& state, FileJob& job)
 {
     job.records.clear();
+    job.tally = ScanTally{};
     RecordList records(job.records, ahead.stopping);
     ScanContext context{*ahead.settings, state.buffers, state.detector, records, &ahead.stopping};
     try {
         const char* path = job.path.c_str();
-        job.tags_written = scan_file_ahead(context, path, path + job.bare_offset, ahead.written);
+        job.tags_written = scan_file_ahead(context, path, path + job.bare_offset, ahead.written, &job.tally);
         job.scanned = true;
     } catch (const FileHandedBack& handed_back) {
         job.scanned = false;
@@ -216,15 +218,31 @@ bool start_workers(ScanAhead& ahead, int count)
     return true;
 }
 
-// False when no worker could be started, or the tags file not told apart.
-bool start(ScanAhead& ahead)
+// The ring of jobs; false when it cannot be had, or the tags file not
+// told apart.
+bool prepare(ScanAhead& ahead)
 {
     if (!find_files_written(ahead.tags->file, ahead.written)) return false;
-    int count = worker_count(ahead);
-    ahead.job_count = static_cast<size_t>(count) * jobs_per_worker;
+    ahead.job_count = static_cast<size_t>(worker_count(ahead)) * jobs_per_worker;
     ahead.jobs.reset(new (std::nothrow) FileJob[ahead.job_count]);
-    if (!ahead.jobs) return false;
-    return start_workers(ahead, count);
+    return ahead.jobs != nullptr;
+}
+
+int workers_wanted(const ScanAhead& ahead, const ScanTally& tally)
+{
+    return scan_workers_wanted(ahead.settings->ahead_start, tally, ahead.listed.load() - ahead.taken_back,
+                               worker_count(ahead));
+}
+
+// The main thread alone scans the first files of a spec, until they add
+// up to the work of one worker.  False when it scanned them all.
+bool scan_first_stretch(ScanContext& context, DirSearch& search, ScanTally& tally, ScanCounts& counts)
+{
+    while (!scan_ahead_pays(context.settings.ahead_start, tally)) {
+        counts += scan_file(context, search.path.c_str(), search.bare_name, &tally);
+        if (!dir_search_next(search)) return false;
+    }
+    return true;
 }
 
 // Lists matches while the ring has room; more is true while the search
@@ -285,30 +303,52 @@ FileJob& wait_for_job(ScanAhead& ahead, size_t n)
 
 // Counts a file scanned ahead, prints its progress line and writes its
 // records, as scan_file would have.
-ScanCounts take_back(ScanAhead& ahead, FileJob& job)
+ScanCounts take_back(ScanAhead& ahead, FileJob& job, ScanTally& tally)
 {
+    tally.files += job.tally.files;
+    tally.bytes += job.tally.bytes;
     report_progress(job.path.c_str());
     ahead.tags->take_records(job.records);
     return ScanCounts{job.tags_written, 1, 1};
 }
 
-// The main thread scans a file listed, in its turn.
-ScanCounts scan_in_turn(ScanAhead& ahead, FileJob& job)
+// The main thread's context for the files it scans in their turn.
+ScanContext main_context(ScanAhead& ahead)
 {
-    ScanContext context{*ahead.settings, ahead.main_state->buffers, ahead.main_state->detector, *ahead.tags};
-    return scan_file(context, job.path.c_str(), job.path.c_str() + job.bare_offset);
+    return ScanContext{*ahead.settings, ahead.main_state->buffers, ahead.main_state->detector, *ahead.tags};
+}
+
+// The main thread scans a file listed, in its turn.
+ScanCounts scan_in_turn(ScanAhead& ahead, FileJob& job, ScanTally* tally = nullptr)
+{
+    ScanContext context = main_context(ahead);
+    return scan_file(context, job.path.c_str(), job.path.c_str() + job.bare_offset, tally);
 }
 
 // With the workers stopped, the main thread deals with every file taken by
 // a worker and not taken back yet, in order: the files scanned whole are
 // taken back, the others (the one handed back first, those whose scan was
 // cut short by the stop) scanned here.
-ScanCounts finish_taken_files(ScanAhead& ahead)
+ScanCounts finish_taken_files(ScanAhead& ahead, ScanTally& tally)
 {
     ScanCounts counts;
     for (size_t end = ahead.handed_out.load(); ahead.taken_back < end; ahead.taken_back += 1) {
         FileJob& job = job_at(ahead, ahead.taken_back);
-        counts += job.scanned ? take_back(ahead, job) : scan_in_turn(ahead, job);
+        counts += job.scanned ? take_back(ahead, job, tally) : scan_in_turn(ahead, job, &tally);
+    }
+    return counts;
+}
+
+// With the workers stopped: the files listed and not taken by a worker,
+// and every one after them.
+ScanCounts scan_listed_and_rest(ScanAhead& ahead, DirSearch& search, bool more)
+{
+    ScanCounts counts;
+    for (; ahead.taken_back < ahead.listed.load(); ahead.taken_back += 1)
+        counts += scan_in_turn(ahead, job_at(ahead, ahead.taken_back));
+    if (more) {
+        ScanContext context = main_context(ahead);
+        counts += scan_matches(context, search);
     }
     return counts;
 }
@@ -326,40 +366,39 @@ int default_scan_workers()
 ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, ScanThreadState& main_state,
                               TagsFileWriter& tags)
 {
+    ScanCounts counts;
+    ScanTally tally;
+    ScanContext here{settings, main_state.buffers, main_state.detector, tags};
+    if (!scan_first_stretch(here, search, tally, counts)) return counts;
     ScanAhead ahead;
     ahead.settings = &settings;
     ahead.main_state = &main_state;
     ahead.tags = &tags;
-    if (!start(ahead)) {
-        ScanContext context{settings, main_state.buffers, main_state.detector, tags};
-        return scan_matches(context, search);
-    }
-    ScanCounts counts;
+    if (!prepare(ahead)) return counts += scan_matches(here, search);
     bool more = true;
+    list_matches(ahead, search, more);
+    if (!start_workers(ahead, workers_wanted(ahead, tally))) return counts += scan_listed_and_rest(ahead, search, more);
     for (;;) {
         list_matches(ahead, search, more);
         if (ahead.taken_back == ahead.listed.load()) break;
         FileJob& job = wait_for_job(ahead, ahead.taken_back);
         if (job.scanned) {
-            counts += take_back(ahead, job);
+            counts += take_back(ahead, job, tally);
             ahead.taken_back += 1;
+            // More workers as the work grows, while the listing goes on.
+            if (ahead.started < workers_wanted(ahead, tally)) start_workers(ahead, workers_wanted(ahead, tally));
             continue;
         }
         // Handed back: from here on the main thread scans, in order.
         bool go_on = job.only_this_file;
         stop(ahead);
-        counts += finish_taken_files(ahead);
-        if (!go_on || !start_workers(ahead, worker_count(ahead))) break;
+        counts += finish_taken_files(ahead, tally);
+        if (!go_on) break;
+        list_matches(ahead, search, more);
+        if (!start_workers(ahead, workers_wanted(ahead, tally))) break;
     }
     stop(ahead);
-    // The files listed and not taken by a worker, and every one after them.
-    for (; ahead.taken_back < ahead.listed.load(); ahead.taken_back += 1)
-        counts += scan_in_turn(ahead, job_at(ahead, ahead.taken_back));
-    if (more) {
-        ScanContext context{settings, main_state.buffers, main_state.detector, tags};
-        counts += scan_matches(context, search);
-    }
-    return counts;
+    return counts += scan_listed_and_rest(ahead, search, more);
 }
 
 void stop_scan_workers()

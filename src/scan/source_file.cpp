@@ -42,7 +42,8 @@ size_t read_marked_line(TextFile& source, char* buf, unsigned& marks)
 
 // The lines of an open source file, which it closes, then the file record
 // when the file has no other.
-int64_t scan_lines(ScanContext& context, const char* file_name, const char* bare_name, TextFile& source)
+int64_t scan_lines(ScanContext& context, const char* file_name, const char* bare_name, TextFile& source,
+                   ScanTally* tally)
 {
     FileScan scan{context, file_name, bare_name};
     c_detector_reset(context.detector);
@@ -57,6 +58,10 @@ int64_t scan_lines(ScanContext& context, const char* file_name, const char* bare
         at_line_start = line_buf[len - 1] == '\n';
         context.safe_point();
         scan_line(scan, len, source.line_has_nul, marks);
+    }
+    if (tally) {
+        tally->files += 1;
+        tally->bytes += source.raw_offset;
     }
     // A read error ends the file like its end.
     text_close(source);
@@ -75,7 +80,7 @@ void report_progress(const char* file_name)
     console_printf(progress_format, file_name);
 }
 
-ScanCounts scan_file(ScanContext& context, const char* file_name, const char* bare_name)
+ScanCounts scan_file(ScanContext& context, const char* file_name, const char* bare_name, ScanTally* tally)
 {
     ScanCounts counts;
     counts.files_opened = 1;
@@ -83,7 +88,7 @@ ScanCounts scan_file(ScanContext& context, const char* file_name, const char* ba
     if (!text_open(source, file_name, OpenMode::read)) fatal_open(file_name, errno);
     TextFileCloser closer{source};
     report_progress(file_name);
-    counts.records = scan_lines(context, file_name, bare_name, source);
+    counts.records = scan_lines(context, file_name, bare_name, source, tally);
     return counts;
 }
 
@@ -115,7 +120,7 @@ bool find_files_written(const TextFile& tags, FilesWritten& written)
 }
 
 int64_t scan_file_ahead(ScanContext& context, const char* file_name, const char* bare_name,
-                        const FilesWritten& written)
+                        const FilesWritten& written, ScanTally* tally)
 {
     TextFile source;
     if (!text_open(source, file_name, OpenMode::read_regular)) throw FileHandedBack{};
@@ -123,5 +128,5 @@ int64_t scan_file_ahead(ScanContext& context, const char* file_name, const char*
     FileIdentity identity;
     if (!text_identity(source, identity)) throw FileHandedBack{};
     if (written.holds(identity)) throw FileHandedBack{true};
-    return scan_lines(context, file_name, bare_name, source);
+    return scan_lines(context, file_name, bare_name, source, tally);
 }

@@ -14,8 +14,10 @@ struct DirSearch;
 void report_progress(const char* file_name);
 
 // Opens, counts, reports and scans one source file on this thread; a file
-// that cannot be opened takes the abort path.
-ScanCounts scan_file(ScanContext& context, const char* file_name, const char* bare_name);
+// that cannot be opened takes the abort path.  Adds the file to tally, if
+// one is given.
+ScanCounts scan_file(ScanContext& context, const char* file_name, const char* bare_name,
+                     ScanTally* tally = nullptr);
 
 // Scans the match the search stands on and every one after it, on this
 // thread.
@@ -37,6 +39,6 @@ bool find_files_written(const TextFile& tags, FilesWritten& written);
 // On a scan ahead: scans one source file, its records going to the
 // context's record list, and returns how many it wrote.  A file that is no
 // regular file, is one the run writes, or cannot be opened is handed back
-// (FileHandedBack) untouched.
+// (FileHandedBack) untouched.  The file is added to tally, if one is given.
 int64_t scan_file_ahead(ScanContext& context, const char* file_name, const char* bare_name,
-                        const FilesWritten& written);
+                        const FilesWritten& written, ScanTally* tally = nullptr);

@@ -1,5 +1,6 @@
 // Scanning ahead on worker threads: the tags file it writes against a scan
 // one file at a time, and the files a worker hands back to the main thread.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -25,11 +26,15 @@
 
 namespace {
 
+// With start, the workers start as the tool starts them; without, at the
+// first file of every spec.
 ScanResult scan_with_workers(int workers, const std::vector<SourceFile>& files,
-                             const std::vector<std::string>& specs, int64_t& scanned_ahead)
+                             const std::vector<std::string>& specs, int64_t& scanned_ahead,
+                             ScanAheadStart start = {0, 0})
 {
     ScanSettings settings;
     settings.workers = workers;
+    settings.ahead_start = start;
     ScanResult result = run_scan(files, specs, settings);
     scanned_ahead = result.files_scanned_ahead;
     return result;
@@ -294,6 +299,157 @@ TEST(ScanAhead, FilesWrittenAreTheTagsFileAndRedirectedOutput)
     EXPECT_TRUE(written.holds(tags_identity));
     EXPECT_TRUE(written.holds(out_identity));
     EXPECT_TRUE(text_close(tags));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- When the workers start ----
+
+constexpr int64_t mib = 1024 * 1024;
+constexpr ScanAheadStart tool_start = {.work_per_worker = mib, .file_cost = 16 * 1024};
+
+struct WantedCase {
+    const char* name;
+    ScanAheadStart start;
+    ScanTally done;
+    size_t waiting;
+    int most;
+    int wanted;
+    bool pays;
+};
+
+const WantedCase wanted_cases[] = {
+    {"nothing scanned yet", tool_start, {0, 0}, 32, 8, 0, false},
+    {"a few small files", tool_start, {7, 40 * 1024}, 32, 8, 0, false},
+    {"many tiny files pay by their count", tool_start, {64, 64}, 32, 8, 1, true},
+    {"one huge first file pays for more", tool_start, {1, 3 * mib}, 32, 8, 7, true},
+    {"twice the work of one", tool_start, {2, 2 * mib - 32 * 1024}, 32, 8, 3, true},
+    {"just short of the work of one", tool_start, {1, mib - 16 * 1024 - 1}, 32, 8, 0, false},
+    {"exactly the work of one", tool_start, {1, mib - 16 * 1024}, 32, 8, 1, true},
+    {"more work than workers", tool_start, {100, 50 * mib}, 32, 8, 8, true},
+    {"one file left keeps one busy", tool_start, {100, 50 * mib}, 1, 8, 1, true},
+    {"three files left keep two busy", tool_start, {100, 50 * mib}, 3, 8, 2, true},
+    {"nothing left", tool_start, {100, 50 * mib}, 0, 8, 0, true},
+    {"no workers at all", tool_start, {100, 50 * mib}, 32, 0, 0, true},
+    {"zero starts every worker at once", {0, 0}, {0, 0}, 32, 8, 8, true},
+    {"at once, but only as many as files", {0, 0}, {0, 0}, 5, 8, 3, true},
+};
+
+TEST(ScanAheadStart, WorkersAsTheWorkDonePaysFor)
+{
+    for (const WantedCase& c : wanted_cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scan_ahead_pays(c.start, c.done), c.pays);
+        EXPECT_EQ(scan_workers_wanted(c.start, c.done, c.waiting, c.most), c.wanted);
+    }
+}
+
+// A file of about size bytes of comment lines after one definition, so
+// that it has few records.
+std::string big_source(int n, size_t size)
+{
+    std::string text = "PROCEDURE Big" + std::to_string(n) + "\r\n";
+    while (text.size() < size) text += "* a comment line that no rule acts on, and some more text here\r\n";
+    return text;
+}
+
+// The files in the order a scan one file at a time took them: the first
+// record of each names its file.
+std::vector<std::string> scan_order(const std::string& tags)
+{
+    std::vector<std::string> order;
+    size_t start = 0;
+    for (size_t end; (end = tags.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        std::string line = tags.substr(start, end - start);
+        size_t tab = line.find('\t');
+        std::string file = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
+        if (std::find(order.begin(), order.end(), file) == order.end()) order.push_back(file);
+    }
+    return order;
+}
+
+// How many files the main thread scans alone before the workers start,
+// for the files in their scan order.
+size_t first_stretch(const std::vector<std::string>& order, const std::vector<SourceFile>& files)
+{
+    ScanTally done;
+    size_t scanned = 0;
+    while (scanned < order.size() && !scan_ahead_pays(tool_start, done)) {
+        for (const SourceFile& file : files)
+            if (file.name == order[scanned]) done.bytes += static_cast<int64_t>(file.text.size());
+        done.files += 1;
+        scanned += 1;
+    }
+    return scanned;
+}
+
+// The tool's start: the first files of a spec are scanned on the main
+// thread, every one after them ahead; the tags file and the counts are
+// those of a scan one file at a time however the work is spread.
+TEST(ScanAheadStart, TinyFilesFirstThenHugeOnes)
+{
+    std::mt19937 random(31);
+    std::vector<SourceFile> files;
+    for (int i = 0; i < 30; ++i) files.push_back({"t" + std::to_string(i) + ".prg", random_source(random, 5)});
+    for (int i = 0; i < 6; ++i) files.push_back({"h" + std::to_string(i) + ".prg", big_source(i, 700 * 1024)});
+    int64_t ahead = 0;
+    ScanResult one_at_a_time = scan_with_workers(0, files, {"*.prg"}, ahead);
+    size_t stretch = first_stretch(scan_order(one_at_a_time.tags), files);
+    ASSERT_LT(stretch, files.size());
+    for (int workers : {1, 3, 8}) {
+        ScanResult result = scan_with_workers(workers, files, {"*.prg"}, ahead, tool_start);
+        EXPECT_EQ(result.tags, one_at_a_time.tags) << workers << " workers";
+        EXPECT_EQ(result.records, one_at_a_time.records);
+        EXPECT_EQ(result.files_opened, 36);
+        EXPECT_EQ(ahead, static_cast<int64_t>(files.size() - stretch)) << workers << " workers";
+    }
+}
+
+TEST(ScanAheadStart, ASmallSpecIsScannedOnTheMainThreadAlone)
+{
+    std::mt19937 random(5);
+    std::vector<SourceFile> files;
+    for (int i = 0; i < 20; ++i) files.push_back({"s" + std::to_string(i) + ".c", random_source(random, 100)});
+    int64_t ahead = 0;
+    ScanResult one_at_a_time = scan_with_workers(0, files, {"*.c"}, ahead);
+    ScanResult result = scan_with_workers(8, files, {"*.c"}, ahead, tool_start);
+    EXPECT_EQ(result.tags, one_at_a_time.tags);
+    EXPECT_EQ(result.records, one_at_a_time.records);
+    EXPECT_EQ(ahead, 0);
+}
+
+// A file a worker would hand back (a link to the tags file, one of too
+// many records), met while the main thread still scans alone or after the
+// workers started: it is read in its turn either way.
+TEST(ScanAheadStart, HandedBackBeforeOrAfterTheStart)
+{
+    std::mt19937 random(17);
+    std::vector<SourceFile> files;
+    for (int i = 0; i < 40; ++i) files.push_back({"t" + std::to_string(i) + ".prg", random_source(random, 5)});
+    files.push_back({"tags_link.prg", "", "tags"});
+    files.push_back({"many.prg", many_records()});
+    for (int i = 0; i < 4; ++i) files.push_back({"h" + std::to_string(i) + ".prg", big_source(i, 600 * 1024)});
+    int64_t ahead = 0;
+    ScanResult one_at_a_time = scan_with_workers(0, files, {"*.prg"}, ahead);
+    std::vector<std::string> order = scan_order(one_at_a_time.tags);
+    size_t stretch = first_stretch(order, files);
+    // The two odd files are scanned on the main thread wherever they come.
+    size_t odd_after_stretch = 0;
+    for (size_t i = stretch; i < order.size(); ++i)
+        if (order[i] == "tags_link.prg" || order[i] == "many.prg") odd_after_stretch += 1;
+    for (int workers : {1, 4}) {
+        ScanResult result = scan_with_workers(workers, files, {"*.prg"}, ahead, tool_start);
+        EXPECT_EQ(result.tags, one_at_a_time.tags) << workers << " workers";
+        EXPECT_EQ(result.records, one_at_a_time.records);
+        EXPECT_EQ(result.files_opened, static_cast<int64_t>(files.size()));
+        // After a handed-back file the workers go on; at each stop the file
+        // a worker was in the middle of may be scanned here.
+        int64_t most = static_cast<int64_t>(files.size() - stretch - odd_after_stretch);
+        EXPECT_LE(ahead, most);
+        EXPECT_GE(ahead, most - static_cast<int64_t>(odd_after_stretch) * workers);
+    }
 }
 
 }  // namespace

@@ -144,6 +144,41 @@ TEST(TextRead, WholeLinesWhateverTheirLength)
     text_close(file);
 }
 
+// The whole text read in one go holds what the line reads give, back to
+// back, across buffer boundaries and whatever the room given.
+TEST(TextRead, TheWholeTextAsTheLineReadsGiveIt)
+{
+    std::string long_text;
+    for (int i = 0; long_text.size() < 3 * text_buffer_size; ++i)
+        long_text += "line " + std::to_string(i) + (i % 3 ? "\r\n" : "\n") + (i % 7 ? "" : "\r");
+    std::vector<std::string> inputs;
+    for (const ReadCase& c : read_cases) inputs.push_back(c.bytes);
+    inputs.push_back(long_text);
+    inputs.push_back(long_text + "\x1A" + "after the end\n");
+    for (const std::string& bytes : inputs) {
+        TempDir dir;
+        write_file(dir.file("in"), bytes);
+        std::string expected;
+        TextFile lines;
+        ASSERT_TRUE(text_open(lines, dir.file("in").c_str(), OpenMode::read));
+        std::string line;
+        while (text_read_whole_line(lines, line)) expected += line;
+        int64_t expected_end = lines.text_end_offset;
+        text_close(lines);
+        for (size_t room : {size_t{1}, size_t{7}, size_t{1} << 20}) {
+            TextFile file;
+            ASSERT_TRUE(text_open(file, dir.file("in").c_str(), OpenMode::read));
+            EXPECT_EQ(text_file_size(file), static_cast<int64_t>(bytes.size()));
+            std::string text;
+            std::vector<char> buf(room);
+            while (size_t n = text_read_text(file, buf.data(), room)) text.append(buf.data(), n);
+            EXPECT_EQ(text, expected) << "room " << room;
+            EXPECT_EQ(file.text_end_offset, expected_end);
+            text_close(file);
+        }
+    }
+}
+
 // Opening for regular files only refuses a pipe at once (no writer is
 // waited for), a directory and a device, and reads a regular file or a
 // link to one.
@@ -214,6 +249,24 @@ TEST(TextWrite, LineFeedStoredAsCarriageReturnLineFeed)
         EXPECT_TRUE(text_close(file));
         EXPECT_EQ(read_file(dir.file("out")), c.bytes);
     }
+}
+
+// A line written with its line end, also where the line or its CR LF
+// crosses the end of the buffer.
+TEST(TextWrite, LinesWithTheirLineEnd)
+{
+    std::vector<std::string> lines = {"", "a", std::string(text_buffer_size - 3, 'x'), "b",
+                                      std::string(text_buffer_size - 2, 'y'), std::string(2 * text_buffer_size + 5, 'z')};
+    std::string expected;
+    TempDir dir;
+    TextFile file;
+    ASSERT_TRUE(text_open(file, dir.file("out").c_str(), OpenMode::create_write));
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(text_write_line(file, line.data(), line.size()));
+        expected += line + "\r\n";
+    }
+    EXPECT_TRUE(text_close(file));
+    EXPECT_EQ(read_file(dir.file("out")), expected);
 }
 
 TEST(TextWrite, MoreThanOneBufferFull)

@@ -1,0 +1,35 @@
+// How many threads scanning ahead the work of a spec pays for.
+#include "scan/scan_start.h"
+
+#include <algorithm>
+
+namespace {
+
+// Each worker started has at least this many of the files listed ahead.
+constexpr size_t files_per_worker = 2;
+
+}  // namespace
+
+int64_t scan_work(const ScanAheadStart& start, const ScanTally& done)
+{
+    return done.bytes + done.files * start.file_cost;
+}
+
+bool scan_ahead_pays(const ScanAheadStart& start, const ScanTally& done)
+{
+    return scan_work(start, done) >= start.work_per_worker;
+}
+
+int scan_workers_wanted(const ScanAheadStart& start, const ScanTally& done, size_t files_waiting, int most)
+{
+    if (most <= 0) return 0;
+    size_t busy = (files_waiting + files_per_worker - 1) / files_per_worker;
+    // The work doubles the workers: 1 after one work_per_worker, 3 after
+    // two, 7 after three, so that a long spec soon has them all.
+    size_t paid = static_cast<size_t>(most);
+    if (start.work_per_worker > 0) {
+        int64_t units = std::min<int64_t>(scan_work(start, done) / start.work_per_worker, 16);
+        paid = (size_t{1} << units) - 1;
+    }
+    return static_cast<int>(std::min({static_cast<size_t>(most), busy, paid}));
+}
