@@ -24,9 +24,11 @@ void clean_up_after_abort()
     fputs(abort_message, stdout);
     text_close_all();
     // A run aborted while it waits for another has touched neither file:
-    // deleting them would take the other run's work away under it.
+    // deleting them would take the other run's work away under it.  When
+    // "tags" is a link, the file it leads to is deleted and the link stays,
+    // as the sorted file would have replaced that file and kept the link.
     if (!tags_belong_to_another_run()) {
-        remove_file(tags_file_name);
+        remove_file(run_tags_place().target.c_str());
         remove_file(temp_file_name);
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/interrupt.h"
 #include "platform/keyboard.h"
 #include "scan/scanner.h"
+#include "tagsfile/tags_place.h"
 #include "tagsfile/file_names.h"
 #include "tagsfile/record_writer.h"
 #include "tagsfile/sort.h"
@@ -108,7 +109,8 @@ void finish_without_records(RunState& run)
 {
     console_printf(nothing_format, run.new_file ? not_generated : unchanged);
     text_close(run.tags.file);
-    if (run.new_file) remove_file(tags_file_name);
+    // Through a link "tags", the file it leads to; the link stays.
+    if (run.new_file) remove_file(run_tags_place().target.c_str());
 }
 
 int run_once(RunState& run, int argc, char** argv, int scan_workers)

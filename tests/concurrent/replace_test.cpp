@@ -112,6 +112,52 @@ INSTANTIATE_TEST_SUITE_P(ReplaceLinks, ReplaceThroughLink, ::testing::Values(
     [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
 // clang-format on
 
+// A run that ends without a tags file (it aborts, or it made a new file and
+// found nothing) deletes the file that a link "tags" leads to and keeps the
+// link, printing what the same run prints with a plain "tags".
+struct EndWithoutTags {
+    const char* name;
+    std::vector<std::string> args;
+    std::string key;
+    std::vector<std::string> seams;
+    int exit_code;
+};
+
+class LinkedTagsDeleted : public ::testing::TestWithParam<EndWithoutTags> {};
+
+TEST_P(LinkedTagsDeleted, FileItLeadsToGoesAndTheLinkStays)
+{
+    const EndWithoutTags& c = GetParam();
+    TempDir plain;
+    TempDir linked;
+    for (const TempDir* dir : {&plain, &linked}) write_file(dir->file("main.prg"), "PROCEDURE Main\n");
+    write_file(plain.file("tags"), old_tags);
+    std::filesystem::create_directories(linked.file("store"));
+    write_file(linked.file("store/real_tags"), old_tags);
+    ASSERT_EQ(symlink("store/real_tags", linked.file("tags").c_str()), 0);
+
+    ProcessResult alone = run_process(tool_in(plain, c.args, c.key, c.seams));
+    ProcessResult through_link = run_process(tool_in(linked, c.args, c.key, c.seams));
+
+    EXPECT_EQ(alone.exit_code, c.exit_code);
+    EXPECT_FALSE(path_exists(plain.file("tags")));
+    EXPECT_EQ(through_link.exit_code, c.exit_code);
+    EXPECT_EQ(mask_elapsed(through_link.output), mask_elapsed(alone.output));
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_symlink(linked.file("tags"), error)) << "the link was deleted";
+    EXPECT_FALSE(path_exists(linked.file("store/real_tags"))) << "the file the link leads to was left";
+    EXPECT_FALSE(path_exists(linked.file("store/tags.$$$")));
+    EXPECT_FALSE(path_exists(linked.file("tags.$$$")));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ReplaceLinks, LinkedTagsDeleted, ::testing::Values(
+    EndWithoutTags{"abort_after_the_scan", {"main.prg"}, "y", {"BRAMBLEX_RAISE_AT=scanned"}, 1},
+    EndWithoutTags{"abort_after_the_sorted_file_is_written", {"main.prg"}, "n", {"BRAMBLEX_RAISE_AT=sort_written"}, 1},
+    EndWithoutTags{"new_file_without_records", {"nothing.xyz"}, "n", {}, 0}),
+    [](const ::testing::TestParamInfo<EndWithoutTags>& info) { return info.param.name; });
+// clang-format on
+
 // A link to something that is no regular file is replaced itself, as
 // before: a device is never renamed over.
 TEST(ReplaceThroughLink, LinkToADeviceIsReplacedAndTheDeviceStays)
