@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "lsp/pattern_search.h"
+#include "lsp/uri.h"
 
 FileStamp stamp_of(const std::string& path)
 {
@@ -36,6 +37,8 @@ TagsFile& TagsSet::current(const std::string& path)
     std::optional<std::string> text;
     if (now.exists) text = read_small_file(path, largest_tags_file);
     file->index = read_tags_text(text.value_or(std::string{}));
+    file->folded_names = fold_names(file->index);
+    file->generation = ++last_generation_;
     slot = std::move(file);
     return *slot;
 }
@@ -46,13 +49,14 @@ void TagsSet::mark_changed(const std::string& path)
     if (found != files_.end() && found->second) found->second->stamp = FileStamp{};
 }
 
-std::string TagsSet::source_path(const RecordRef& ref)
+const SourceFile& TagsSet::source(const RecordRef& ref)
 {
     std::string_view file = ref.get().file;
-    auto [known, fresh] = ref.tags->source_paths.try_emplace(file);
+    auto [known, fresh] = ref.tags->sources.try_emplace(file);
     if (fresh) {
         bool absolute = !file.empty() && file.front() == '/';
-        known->second = normal_path(absolute ? std::string(file) : ref.tags->directory + "/" + std::string(file));
+        known->second.path = normal_path(absolute ? std::string(file) : ref.tags->directory + "/" + std::string(file));
+        known->second.uri = file_uri_of_path(known->second.path);
     }
     return known->second;
 }

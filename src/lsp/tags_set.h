@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lsp/source_text.h"
+#include "lsp/symbol_search.h"
 #include "tagsfile/tags_reader.h"
 
 // A file's identity and age: a tags file rewritten by the tool (through a
@@ -36,12 +37,22 @@ struct Place {
     uint32_t end = 0;
 };
 
+// A source file named in a tags file: its path, and its URI for answers.
+struct SourceFile {
+    std::string path;
+    std::string uri;
+};
+
 // One tags file and what is known of it.
 struct TagsFile {
     std::string path;       // the tags file
     std::string directory;  // record file names are relative to it
     FileStamp stamp;
+    // Tells this reading of the tags file from every other one, so that a
+    // record number handed to the client can be checked when it comes back.
+    uint64_t generation = 0;
     TagsIndex index;
+    FoldedNames folded_names;
     // The places found so far, per record, with the stamp of the source
     // file they were found in.
     struct Resolved {
@@ -49,8 +60,8 @@ struct TagsFile {
         Place place;
     };
     std::unordered_map<uint32_t, Resolved> resolved;
-    // The path of each file name of the records, made once.
-    std::unordered_map<std::string_view, std::string> source_paths;
+    // The source file of each file name of the records, made once.
+    std::unordered_map<std::string_view, SourceFile> sources;
 };
 
 // A record of one of the tags files.
@@ -71,14 +82,17 @@ public:
     void mark_changed(const std::string& path);
     bool holds(const std::string& path) const { return files_.count(path) != 0; }
 
-    // The path of the source file of a record.
-    static std::string source_path(const RecordRef& ref);
+    // The source file of a record; the reference holds as long as the
+    // record's TagsFile does.
+    static const SourceFile& source(const RecordRef& ref);
+    static const std::string& source_path(const RecordRef& ref) { return source(ref).path; }
     // The places of records, each source file read once; open documents
     // are taken from the client's text.
     std::vector<Place> places(const std::vector<RecordRef>& refs, const OpenDocuments& open);
 
 private:
     std::map<std::string, std::unique_ptr<TagsFile>> files_;
+    uint64_t last_generation_ = 0;
 };
 
 // A path with "." and ".." taken out, for comparing.
