@@ -2,7 +2,21 @@
 // that hold a query.
 #include "lsp/symbol_search.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
+
+constexpr char name_end = '\n';
+
+// The first occurrence of part in text at or after from, by memmem, which
+// is quick over a long text.
+size_t find_part(std::string_view text, std::string_view part, size_t from)
+{
+    if (from > text.size()) return std::string_view::npos;
+    const void* found = memmem(text.data() + from, text.size() - from, part.data(), part.size());
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
+}
 
 bool is_small_letter(char c)
 {
@@ -37,36 +51,49 @@ MatchRank rank_of(std::string_view name, std::string_view folded, std::string_vi
 FoldedNames fold_names(const TagsIndex& index)
 {
     FoldedNames folded;
-    folded.start.reserve(index.records.size());
     size_t total = 0;
-    for (const TagsRecord& record : index.records) total += record.name.size();
+    for (const TagsRecord& record : index.records) total += record.name.size() + 1;
     folded.text.reserve(total);
+    folded.cased.reserve(total);
+    folded.start.reserve(index.records.size() + 1);
     for (const TagsRecord& record : index.records) {
         folded.start.push_back(static_cast<uint32_t>(folded.text.size()));
         for (char c : record.name) folded.text += fold_case(c);
+        folded.text += name_end;
+        folded.cased += record.name;
+        folded.cased += name_end;
     }
+    folded.start.push_back(static_cast<uint32_t>(folded.text.size()));
     return folded;
 }
 
-std::vector<SymbolMatch> match_symbols(const TagsIndex& index, const FoldedNames& folded, std::string_view query)
+std::vector<SymbolMatch> match_symbols(const FoldedNames& folded, std::string_view query)
 {
     std::vector<SymbolMatch> found;
-    const std::vector<TagsRecord>& records = index.records;
+    uint32_t records = static_cast<uint32_t>(folded.start.size() - 1);
     if (query.empty()) {
-        found.reserve(records.size());
-        for (uint32_t record = 0; record < records.size(); ++record) found.push_back({MatchRank::whole, 0, record});
+        found.reserve(records);
+        for (uint32_t record = 0; record < records; ++record) found.push_back({MatchRank::whole, 0, record});
         return found;
     }
+    // A query that holds no name character matches no name, and none can
+    // match across the line end that follows each name.
+    if (!std::all_of(query.begin(), query.end(), is_tag_name_char)) return found;
     std::string folded_query;
     for (char c : query) folded_query += fold_case(c);
     std::string_view all = folded.text;
-    for (uint32_t record = 0; record < records.size(); ++record) {
-        std::string_view name = records[record].name;
-        if (name.size() < folded_query.size()) continue;
-        std::string_view folded_name = all.substr(folded.start[record], name.size());
-        size_t first = folded_name.find(folded_query);
-        if (first == std::string_view::npos) continue;
-        found.push_back({rank_of(name, folded_name, folded_query, first), static_cast<uint32_t>(name.size()), record});
+    std::string_view cased = folded.cased;
+    uint32_t record = 0;
+    for (size_t at = find_part(all, folded_query, 0); at != std::string_view::npos;) {
+        // The record whose name holds the hit: the hits come in order, so
+        // the walk over the starts goes forward only.
+        while (folded.start[record + 1] <= at) ++record;
+        size_t start = folded.start[record];
+        size_t length = folded.start[record + 1] - start - 1;
+        MatchRank rank = rank_of(cased.substr(start, length), all.substr(start, length), folded_query, at - start);
+        found.push_back({rank, static_cast<uint32_t>(length), record});
+        // On to the next name.
+        at = find_part(all, folded_query, folded.start[record + 1]);
     }
     return found;
 }

@@ -10,11 +10,16 @@
 #include "tagsfile/tags_reader.h"
 
 // Every record's name with its letters folded, made once per tags file so
-// that a query folds only itself.  The name of record i is
-// text.substr(start[i], records[i].name.size()).
+// that a query folds only itself: the names in record order, each followed
+// by a line end, which no name holds, so that one search runs over them
+// all.  The name of record i is text.substr(start[i], start[i + 1] -
+// start[i] - 1); the same bytes of cased hold it as written.  A search
+// reads these alone, in order, and never the records, which lie scattered
+// over the tags file's text.
 struct FoldedNames {
     std::string text;
-    std::vector<uint32_t> start;
+    std::string cased;
+    std::vector<uint32_t> start;  // one more than the records: the end
 };
 FoldedNames fold_names(const TagsIndex& index);
 
@@ -35,4 +40,4 @@ struct SymbolMatch {
 // The records whose name contains query (letter case folded), in record
 // order, each with its rank.  An empty query matches every record, all of
 // one rank and length, so that they keep the order of the tags file.
-std::vector<SymbolMatch> match_symbols(const TagsIndex& index, const FoldedNames& folded, std::string_view query);
+std::vector<SymbolMatch> match_symbols(const FoldedNames& folded, std::string_view query);

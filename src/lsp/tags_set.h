@@ -7,25 +7,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <unordered_map>
 #include <vector>
 
 #include "lsp/source_text.h"
 #include "lsp/symbol_search.h"
 #include "tagsfile/tags_reader.h"
-
-// A file's identity and age: a tags file rewritten by the tool (through a
-// rename) or changed in place differs in at least one of these.
-struct FileStamp {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    int64_t modified_ns = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-FileStamp stamp_of(const std::string& path);
 
 // Larger tags files are taken as empty.
 constexpr size_t largest_tags_file = 512 * 1024 * 1024;

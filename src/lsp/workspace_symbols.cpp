@@ -28,7 +28,7 @@ std::vector<RecordRef> best_records(const std::vector<TagsFile*>& files, std::st
 {
     std::vector<FoundSymbol> found;
     for (uint32_t file = 0; file < files.size(); ++file)
-        for (const SymbolMatch& match : match_symbols(files[file]->index, files[file]->folded_names, query))
+        for (const SymbolMatch& match : match_symbols(files[file]->folded_names, query))
             found.push_back({match, file});
     size_t kept = std::min(found.size(), most_workspace_symbols);
     std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept), found.end(), comes_before);
