@@ -10,8 +10,10 @@ percentile, each request for another record, so that each reads its source
 file), the workspace/symbol round trip for two-letter queries, both for a
 client that takes each symbol's range in the answer and for one that
 announces workspace.symbol.resolveSupport and asks workspaceSymbol/resolve
-for the range of a symbol, and the server's peak memory.  Times are taken
-by this client over the pipes, so they include its own JSON work."""
+for the range of a symbol, and the server's peak memory, which includes a
+reading of the tags file written again while the server holds the old one.
+Times are taken by this client over the pipes, so they include its own
+JSON work."""
 
 import json
 import os
@@ -173,6 +175,15 @@ def main(argv):
         definition_times.append((time.perf_counter() - began) * 1000)
         found += len(answer["result"]) > 0
     symbols = measure_symbols(server, False)
+    # The tags file written again, as the tool does (a new file renamed over
+    # it): the server reads it while it still holds the old one.
+    tags_path = os.path.join(root, "tags")
+    with open(tags_path, "rb") as old_tags, open(tags_path + ".new", "wb") as new_tags:
+        new_tags.write(old_tags.read())
+    os.replace(tags_path + ".new", tags_path)
+    answer = server.request("textDocument/definition",
+                            {"textDocument": {"uri": uri}, "position": {"line": 0, "character": 0}})
+    assert answer["result"], answer
     peak = server.peak_memory_kib()
     server.close()
 

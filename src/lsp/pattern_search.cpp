@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "lsp/source_text.h"
@@ -268,15 +267,6 @@ FoundLine line_numbered(std::string_view text, size_t start)
     return {line_ends_before(text, start), line};
 }
 
-// The first occurrence of part in text at or after from.  memmem skips
-// through a whole source file faster than a search for the first byte
-// followed by a compare at each of its occurrences.
-size_t find_in_text(std::string_view text, std::string_view part, size_t from)
-{
-    if (from > text.size()) return std::string_view::npos;
-    const void* found = memmem(text.data() + from, text.size() - from, part.data(), part.size());
-    return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
-}
 
 }  // namespace
 
@@ -291,7 +281,7 @@ FoundLine find_record_line_in_text(const TagsRecord& record, std::string_view te
         return line_numbered(text, start);
     }
     size_t fallback = std::string_view::npos;
-    for (size_t at = find_in_text(text, record.name, 0); at != std::string_view::npos;) {
+    for (size_t at = find_bytes(text, record.name, 0); at != std::string_view::npos;) {
         size_t start = text.rfind('\n', at);
         start = start == std::string_view::npos ? 0 : start + 1;
         size_t end = text.find('\n', at);
@@ -303,7 +293,7 @@ FoundLine find_record_line_in_text(const TagsRecord& record, std::string_view te
                 fallback = start;
         }
         if (end == std::string_view::npos) break;
-        at = find_in_text(text, record.name, end);
+        at = find_bytes(text, record.name, end);
     }
     return line_numbered(text, fallback == std::string_view::npos ? 0 : fallback);
 }

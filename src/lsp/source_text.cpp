@@ -2,6 +2,7 @@
 #include "lsp/source_text.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +118,13 @@ std::optional<std::string> read_small_file(const std::string& path, size_t limit
     }
     bytes.resize(done);
     return bytes;
+}
+
+size_t find_bytes(std::string_view text, std::string_view part, size_t from)
+{
+    if (from > text.size()) return std::string_view::npos;
+    const void* found = memmem(text.data() + from, text.size() - from, part.data(), part.size());
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
 }
 
 size_t utf16_column(std::string_view line, size_t byte_offset)

@@ -40,6 +40,11 @@ FileStamp stamp_of(const std::string& path);
 std::optional<std::string> read_small_file(const std::string& path, size_t limit = largest_source_file,
                                            FileStamp* stamp = nullptr);
 
+// The first occurrence of part in text at or after from; npos when there is
+// none.  By memmem, which skips through a long text faster than a search
+// for the first byte followed by a compare at each of its occurrences.
+size_t find_bytes(std::string_view text, std::string_view part, size_t from = 0);
+
 // The UTF-16 column of a byte offset in a line, and back.  A line that is
 // valid UTF-8 counts its characters (two units for one beyond U+FFFF);
 // any other line, text in a DOS code page, counts one unit per byte.

@@ -3,20 +3,12 @@
 #include "lsp/symbol_search.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "lsp/source_text.h"
 
 namespace {
 
 constexpr char name_end = '\n';
-
-// The first occurrence of part in text at or after from, by memmem, which
-// is quick over a long text.
-size_t find_part(std::string_view text, std::string_view part, size_t from)
-{
-    if (from > text.size()) return std::string_view::npos;
-    const void* found = memmem(text.data() + from, text.size() - from, part.data(), part.size());
-    return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
-}
 
 bool is_small_letter(char c)
 {
@@ -84,7 +76,7 @@ std::vector<SymbolMatch> match_symbols(const FoldedNames& folded, std::string_vi
     std::string_view all = folded.text;
     std::string_view cased = folded.cased;
     uint32_t record = 0;
-    for (size_t at = find_part(all, folded_query, 0); at != std::string_view::npos;) {
+    for (size_t at = find_bytes(all, folded_query, 0); at != std::string_view::npos;) {
         // The record whose name holds the hit: the hits come in order, so
         // the walk over the starts goes forward only.
         while (folded.start[record + 1] <= at) ++record;
@@ -93,7 +85,7 @@ std::vector<SymbolMatch> match_symbols(const FoldedNames& folded, std::string_vi
         MatchRank rank = rank_of(cased.substr(start, length), all.substr(start, length), folded_query, at - start);
         found.push_back({rank, static_cast<uint32_t>(length), record});
         // On to the next name.
-        at = find_part(all, folded_query, folded.start[record + 1]);
+        at = find_bytes(all, folded_query, folded.start[record + 1]);
     }
     return found;
 }

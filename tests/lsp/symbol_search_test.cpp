@@ -4,6 +4,8 @@
 // stamps.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "lsp/pattern_search.h"
 #include "lsp/source_text.h"
 #include "lsp/symbol_search.h"
@@ -67,6 +69,17 @@ TEST(SymbolSearch, NoMatchAcrossTwoNames)
     EXPECT_EQ(matches({}, "a"), std::vector<std::string>{});
     EXPECT_EQ(matches({}, ""), std::vector<std::string>{});
     EXPECT_EQ(matches(names, "x"), (std::vector<std::string>{"0:prefix", "1:inside"}));
+}
+
+TEST(SourceFiles, FindBytesFromAnOffset)
+{
+    const std::string_view text = "abcabc";
+    const std::tuple<std::string_view, size_t, size_t> cases[] = {
+        {"bc", 0, 1}, {"bc", 1, 1}, {"bc", 2, 4}, {"bc", 5, std::string_view::npos}, {"bc", 7, std::string_view::npos},
+        {"abcabcx", 0, std::string_view::npos}, {"c", 5, 5}, {"x", 0, std::string_view::npos},
+    };
+    for (const auto& [part, from, expected] : cases) EXPECT_EQ(find_bytes(text, part, from), expected) << part << from;
+    EXPECT_EQ(find_bytes(std::string_view("a\0b\0c", 5), std::string_view("\0c", 2)), 3u);
 }
 
 // The line number of a record whose line starts far into the file, on both
