@@ -5,11 +5,15 @@ generated sources of realistic size, the tags file as the tool sorts it.
   lsp_bench.py SERVER [WORK]
 
 Prints the start of the server until the index is ready (the answer to
-initialize), the definition round trip (median and 99th percentile, each
-request for another record, so that each reads its source file), the
-workspace/symbol round trip for two-letter queries, and the server's peak
-memory.  Times are taken by this client over the pipes, so they include
-its own JSON work."""
+initialize), the definition and hover round trips (median and 99th
+percentile, each request for another record, so that each reads its source
+file), the workspace/symbol round trip for two-letter queries, both for a
+client that takes each symbol's range in the answer and for one that
+announces workspace.symbol.resolveSupport and asks workspaceSymbol/resolve
+for the range of a symbol, and the server's peak memory, which includes a
+reading of the tags file written again while the server holds the old one.
+Times are taken by this client over the pipes, so they include its own
+JSON work."""
 
 import json
 import os
@@ -100,6 +104,31 @@ class Server:
         self.process.wait()
 
 
+QUERIES = ["ad", "ca", "pr", "st", "in", "re", "lo", "ma"]
+RESOLVING_CLIENT = {"workspace": {"symbol": {"resolveSupport": {"properties": ["location.range"]}}}}
+
+
+def measure_symbols(server, keep_listed):
+    """Each two-letter query once, then five times again; with keep_listed,
+    the symbols of the first answers, for resolving."""
+    measured = {"cold": [], "warm": [], "counts": [], "sizes": [], "listed": []}
+    for query in QUERIES:
+        began = time.perf_counter()
+        answer = server.request("workspace/symbol", {"query": query})
+        measured["cold"].append((time.perf_counter() - began) * 1000)
+        measured["counts"].append(len(answer["result"]))
+        measured["sizes"].append(len(json.dumps(answer)))
+        if keep_listed:
+            known = {json.dumps(symbol, sort_keys=True) for symbol in measured["listed"]}
+            measured["listed"].extend(symbol for symbol in answer["result"]
+                                      if json.dumps(symbol, sort_keys=True) not in known)
+        for _ in range(5):
+            began = time.perf_counter()
+            server.request("workspace/symbol", {"query": query})
+            measured["warm"].append((time.perf_counter() - began) * 1000)
+    return measured
+
+
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
@@ -145,29 +174,61 @@ def main(argv):
         answer = server.request("textDocument/definition", params)
         definition_times.append((time.perf_counter() - began) * 1000)
         found += len(answer["result"]) > 0
-    queries = ["ad", "ca", "pr", "st", "in", "re", "lo", "ma"]
-    symbol_cold = []
-    symbol_warm = []
-    counts = []
-    for query in queries:
-        began = time.perf_counter()
-        answer = server.request("workspace/symbol", {"query": query})
-        symbol_cold.append((time.perf_counter() - began) * 1000)
-        counts.append(len(answer["result"]))
-        for _ in range(5):
-            began = time.perf_counter()
-            server.request("workspace/symbol", {"query": query})
-            symbol_warm.append((time.perf_counter() - began) * 1000)
+    symbols = measure_symbols(server, False)
+    # The tags file written again, as the tool does (a new file renamed over
+    # it): the server reads it while it still holds the old one.
+    tags_path = os.path.join(root, "tags")
+    with open(tags_path, "rb") as old_tags, open(tags_path + ".new", "wb") as new_tags:
+        new_tags.write(old_tags.read())
+    os.replace(tags_path + ".new", tags_path)
+    answer = server.request("textDocument/definition",
+                            {"textDocument": {"uri": uri}, "position": {"line": 0, "character": 0}})
+    assert answer["result"], answer
     peak = server.peak_memory_kib()
+    server.close()
+
+    # Hover on a fresh server, so that it too reads each source file.
+    server = Server(server_program, root)
+    server.request("initialize", init)
+    server.send({"jsonrpc": "2.0", "method": "initialized", "params": {}})
+    server.send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                 "params": {"textDocument": {"uri": uri, "languageId": "xbase", "version": 1, "text": calls}}})
+    hover_times = []
+    for number in range(len(names)):
+        params = {"textDocument": {"uri": uri}, "position": {"line": number, "character": 0}}
+        began = time.perf_counter()
+        answer = server.request("textDocument/hover", params)
+        hover_times.append((time.perf_counter() - began) * 1000)
+        assert answer["result"] is not None, answer
+    server.close()
+
+    server = Server(server_program, root)
+    server.request("initialize", dict(init, capabilities=RESOLVING_CLIENT))
+    server.send({"jsonrpc": "2.0", "method": "initialized", "params": {}})
+    resolving = measure_symbols(server, True)
+    resolve_times = []
+    for symbol in resolving["listed"]:
+        began = time.perf_counter()
+        answer = server.request("workspaceSymbol/resolve", symbol)
+        resolve_times.append((time.perf_counter() - began) * 1000)
+        assert "range" in answer["result"]["location"], answer
+    peak = max(peak, server.peak_memory_kib())
     server.close()
 
     print("start until the index is ready: median %.2f ms, max %.2f ms (20 starts)"
           % (statistics.median(starts), max(starts)))
     print("definition: median %.3f ms, p99 %.3f ms (%d requests, %d found, each another record)"
           % (statistics.median(definition_times), percentile(definition_times, 0.99), len(names), found))
-    print("workspace/symbol, two letters: first time median %.2f ms, max %.2f ms; again median %.2f ms, max %.2f ms"
-          " (%d to %d symbols)" % (statistics.median(symbol_cold), max(symbol_cold), statistics.median(symbol_warm),
-                                   max(symbol_warm), min(counts), max(counts)))
+    print("hover: median %.3f ms, p99 %.3f ms (%d requests, each another record)"
+          % (statistics.median(hover_times), percentile(hover_times, 0.99), len(hover_times)))
+    for what, measured in (("with ranges", symbols), ("ranges resolved later", resolving)):
+        print("workspace/symbol %s, two letters: first time median %.2f ms, max %.2f ms; again median %.2f ms,"
+              " max %.2f ms (%d to %d symbols, %d to %d bytes)"
+              % (what, statistics.median(measured["cold"]), max(measured["cold"]), statistics.median(measured["warm"]),
+                 max(measured["warm"]), min(measured["counts"]), max(measured["counts"]), min(measured["sizes"]),
+                 max(measured["sizes"])))
+    print("workspaceSymbol/resolve: median %.3f ms, p99 %.3f ms (%d symbols, each resolved once)"
+          % (statistics.median(resolve_times), percentile(resolve_times, 0.99), len(resolve_times)))
     print("peak memory: %.1f MiB (limit 16 MiB + 2 x %.2f MiB = %.1f MiB)"
           % (peak / 1024, tags_size / 2**20, 16 + 2 * tags_size / 2**20))
     return 0

@@ -1,5 +1,6 @@
 // Arbitrary bytes as what a client sends to the language server, cut into
-// reads of varying size, after a proper initialize over a small project:
+// reads of varying size, after a proper initialize over a small project
+// (by a client that resolves workspace symbols' ranges, or not):
 // the reader and the dispatch must never crash, never hold more than a
 // message's worth, and answer every request with one response.
 #include <cstddef>
@@ -27,10 +28,14 @@ void make_project()
                              "main\ttool.c\tint main(int argc, char ?argv?\?)\r\n");
 }
 
-std::string initialize_message()
+// A client that announces nothing, or one that resolves the ranges of
+// workspace symbols.
+std::string initialize_message(bool resolving)
 {
+    std::string capabilities =
+        resolving ? "{\"workspace\":{\"symbol\":{\"resolveSupport\":{\"properties\":[\"location.range\"]}}}}" : "{}";
     std::string body = "{\"jsonrpc\":\"2.0\",\"id\":0,\"method\":\"initialize\",\"params\":{\"rootUri\":\"file://" + root +
-                       "\",\"capabilities\":{}}}";
+                       "\",\"capabilities\":" + capabilities + "}}";
     return frame_message(body);
 }
 
@@ -49,9 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     Dispatcher dispatcher(session);
     MessageReader reader;
-    std::string input = initialize_message();
+    // The first byte chooses the size of the reads, and one of its bits
+    // the client.
+    std::string input = initialize_message(size > 0 && (data[0] & 0x80) != 0);
     input.append(reinterpret_cast<const char*>(data), size);
-    // The first byte chooses the size of the reads.
     size_t chunk = size > 0 ? 1 + data[0] % 64 : 1;
     for (size_t at = 0; at < input.size() && !dispatcher.finished(); at += chunk) {
         reader.feed(std::string_view(input).substr(at, chunk));

@@ -1,6 +1,9 @@
 // Arbitrary bytes as a tags file and as a source file: reading, the
-// lookups and the search for each record's line must never crash, and
-// every record must be found again by its own name.
+// lookups and the search for each record's line must never crash, every
+// record must be found again by its own name, the line found over the
+// whole text must be the one found over its lines (for a pattern that holds
+// its name, as the tool's do), and the search of
+// workspace symbols must find exactly the names that hold its query.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +12,28 @@
 #include "fuzz_support.h"
 #include "lsp/pattern_search.h"
 #include "lsp/source_text.h"
+#include "lsp/symbol_search.h"
 #include "tagsfile/tags_reader.h"
+
+namespace {
+
+// The matches of a query are the records whose name holds it in any letter
+// case, each once, in record order.
+void check_symbol_search(const TagsIndex& index, std::string_view query)
+{
+    FoldedNames folded = fold_names(index);
+    std::vector<SymbolMatch> found = match_symbols(folded, query);
+    size_t next = 0;
+    for (uint32_t number = 0; number < index.records.size(); ++number) {
+        bool holds = contains_nocase(index.records[number].name, query);
+        bool listed = next < found.size() && found[next].record == number;
+        if (holds != listed) invariant_failed("a symbol search that differs from a plain one", std::string(query));
+        if (listed) ++next;
+    }
+    if (next != found.size()) invariant_failed("symbols listed twice or out of order", std::string(query));
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -34,6 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             invariant_failed("a record not found by its name", std::string(record.name));
         size_t line = find_record_line(record, source.lines);
         if (line != 0 && line >= source.lines.size()) invariant_failed("a line beyond the source", std::to_string(line));
+        // The search over the whole text looks only at lines that hold the
+        // name, as every line does that a pattern holding the name
+        // describes; the tool writes no other pattern.
+        bool pattern_holds_name = record.pattern.find(record.name) != std::string_view::npos;
+        if ((pattern_holds_name || record.shape == TagShape::file || record.shape == TagShape::other) &&
+            find_record_line_in_text(record, source_bytes).number != line)
+            invariant_failed("another line found over the whole text", std::string(record.name));
         if (line < source.lines.size()) {
             NameSpan span = find_name_on_line(record.name, source.lines[line]);
             if (span.offset + span.length > source.lines[line].size())
@@ -42,5 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         find_tags_with_prefix(index, record.name.substr(0, 2), 10);
     }
+    check_symbol_search(index, source_bytes.substr(0, 3));
+    if (!index.records.empty()) check_symbol_search(index, index.records.back().name.substr(1, 2));
     return 0;
 }

@@ -23,6 +23,7 @@ const std::map<std::string, RequestHandler, std::less<>> request_handlers = {
     {"textDocument/completion", on_completion},
     {"textDocument/hover", on_hover},
     {"workspace/symbol", on_workspace_symbol},
+    {"workspaceSymbol/resolve", on_workspace_symbol_resolve},
     {"shutdown", on_shutdown},
 };
 

@@ -238,13 +238,35 @@ NameSpan find_name_on_line(std::string_view name, std::string_view line)
 
 namespace {
 
+// The number of line ends in text before offset.  Counted in blocks of
+// 255 bytes into one byte: a block holds at most 255 line ends, so the
+// byte cannot overflow, and the compiler sums a block with vector
+// instructions, 16 or 32 bytes at a time, where a count in a size_t would
+// widen every lane to 64 bits.  Example: a block "a\nbb\n" plus 250 more
+// bytes without a line end sums to 2, added to the total as 2.
+size_t line_ends_before(std::string_view text, size_t offset)
+{
+    constexpr size_t block = 255;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size_t count = 0;
+    size_t i = 0;
+    for (; i + block <= offset; i += block) {
+        unsigned char in_block = 0;
+        for (size_t k = 0; k < block; ++k) in_block = static_cast<unsigned char>(in_block + (bytes[i + k] == '\n'));
+        count += in_block;
+    }
+    for (; i < offset; ++i) count += bytes[i] == '\n';
+    return count;
+}
+
 FoundLine line_numbered(std::string_view text, size_t start)
 {
     size_t end = text.find('\n', start);
     std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return {static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), '\n')), line};
+    return {line_ends_before(text, start), line};
 }
+
 
 }  // namespace
 
@@ -259,7 +281,7 @@ FoundLine find_record_line_in_text(const TagsRecord& record, std::string_view te
         return line_numbered(text, start);
     }
     size_t fallback = std::string_view::npos;
-    for (size_t at = text.find(record.name); at != std::string_view::npos;) {
+    for (size_t at = find_bytes(text, record.name, 0); at != std::string_view::npos;) {
         size_t start = text.rfind('\n', at);
         start = start == std::string_view::npos ? 0 : start + 1;
         size_t end = text.find('\n', at);
@@ -271,7 +293,7 @@ FoundLine find_record_line_in_text(const TagsRecord& record, std::string_view te
                 fallback = start;
         }
         if (end == std::string_view::npos) break;
-        at = text.find(record.name, end);
+        at = find_bytes(text, record.name, end);
     }
     return line_numbered(text, fallback == std::string_view::npos ? 0 : fallback);
 }

@@ -6,44 +6,17 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "lsp/answer_parts.h"
 #include "lsp/pattern_search.h"
 #include "lsp/uri.h"
+#include "lsp/workspace_symbols.h"
 
 namespace {
 
 constexpr const char* tags_file_name = "tags";
 
-// Kinds of the protocol.
-constexpr int symbol_kind_file = 1;
-constexpr int symbol_kind_method = 6;
-constexpr int symbol_kind_function = 12;
-constexpr int completion_kind_method = 2;
-constexpr int completion_kind_function = 3;
-constexpr int completion_kind_file = 17;
 constexpr int message_type_error = 1;
 constexpr int message_type_log = 4;
-
-const json& member(const json& object, const char* key)
-{
-    if (!object.is_object()) throw BadParams{std::string("not an object where ") + key + " is expected"};
-    auto found = object.find(key);
-    if (found == object.end()) throw BadParams{std::string("missing ") + key};
-    return *found;
-}
-
-std::string string_member(const json& object, const char* key)
-{
-    const json& value = member(object, key);
-    if (!value.is_string()) throw BadParams{std::string(key) + " is no string"};
-    return value.get<std::string>();
-}
-
-size_t position_member(const json& object, const char* key)
-{
-    const json& value = member(object, key);
-    if (!value.is_number_integer() || value.get<int64_t>() < 0) throw BadParams{std::string(key) + " is no position"};
-    return static_cast<size_t>(value.get<int64_t>());
-}
 
 // The path of the document a request names; nothing for a URI that is no
 // file's, which gets an empty answer rather than an error.
@@ -126,16 +99,6 @@ std::optional<Word> word_at(const std::string& text, const json& position, bool 
     return word;
 }
 
-json range_json(uint32_t line, uint32_t start, uint32_t end)
-{
-    return {{"start", {{"line", line}, {"character", start}}}, {"end", {{"line", line}, {"character", end}}}};
-}
-
-json location_json(const std::string& path, const Place& place)
-{
-    return {{"uri", file_uri_of_path(path)}, {"range", range_json(place.line, place.start, place.end)}};
-}
-
 // Every record for a name: exact letter case first, and when nothing
 // matches so, any letter case.  Those of the current document come first;
 // the order of the tags files holds among the rest.
@@ -152,40 +115,6 @@ std::vector<RecordRef> records_named(const std::vector<TagsFile*>& files, const 
         std::stable_partition(found.begin(), found.end(),
                               [&](const RecordRef& ref) { return TagsSet::source_path(ref) == *document; });
     return found;
-}
-
-int symbol_kind(const TagsRecord& record)
-{
-    if (record.shape == TagShape::file) return symbol_kind_file;
-    if (record.name.find("::") != std::string_view::npos) return symbol_kind_method;
-    return symbol_kind_function;
-}
-
-int completion_kind(const TagsRecord& record)
-{
-    if (record.shape == TagShape::file) return completion_kind_file;
-    if (record.name.find("::") != std::string_view::npos) return completion_kind_method;
-    return completion_kind_function;
-}
-
-// The file of a record as the client shows it: its name in the tags file.
-std::string shown_file(const TagsRecord& record)
-{
-    return line_as_utf8(record.file);
-}
-
-json symbols_json(Session& session, const std::vector<RecordRef>& refs)
-{
-    std::vector<Place> places = session.tags.places(refs, session.documents);
-    json symbols = json::array();
-    for (size_t i = 0; i < refs.size(); ++i) {
-        const TagsRecord& record = refs[i].get();
-        symbols.push_back({{"name", std::string(record.name)},
-                           {"kind", symbol_kind(record)},
-                           {"location", location_json(TagsSet::source_path(refs[i]), places[i])},
-                           {"containerName", shown_file(record)}});
-    }
-    return symbols;
 }
 
 std::vector<std::string> folders_of(const json& params)
@@ -253,6 +182,7 @@ json on_initialize(Session& session, const json& params)
     if (!params.is_object()) throw BadParams{"params is no object"};
     session.folders = folders_of(params);
     session.client_watches_files = client_offers_watching(params);
+    session.client_resolves_symbol_ranges = client_resolves_symbol_ranges(params);
     read_options(session, params);
     current_tags(session, tags_paths_for(session, std::nullopt));
     json capabilities = {
@@ -260,7 +190,7 @@ json on_initialize(Session& session, const json& params)
         {"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", {{"includeText", false}}}}},
         {"definitionProvider", true},
         {"declarationProvider", true},
-        {"workspaceSymbolProvider", true},
+        {"workspaceSymbolProvider", {{"resolveProvider", true}}},
         {"documentSymbolProvider", true},
         {"completionProvider", {{"resolveProvider", false}}},
         {"hoverProvider", true},
@@ -360,20 +290,19 @@ json on_definition(Session& session, const json& params)
     std::vector<RecordRef> refs = records_named(files, word->text, path);
     std::vector<Place> places = session.tags.places(refs, session.documents);
     json locations = json::array();
-    for (size_t i = 0; i < refs.size(); ++i) locations.push_back(location_json(TagsSet::source_path(refs[i]), places[i]));
+    for (size_t i = 0; i < refs.size(); ++i) locations.push_back(location_json(TagsSet::source(refs[i]).uri, places[i]));
     return locations;
 }
 
 json on_workspace_symbol(Session& session, const json& params)
 {
     std::string query = string_member(params, "query");
-    std::vector<TagsFile*> files = current_tags(session, tags_paths_for(session, std::nullopt));
-    std::vector<RecordRef> refs;
-    for (TagsFile* file : files) {
-        for (uint32_t record = 0; record < file->index.records.size() && refs.size() < most_symbols; ++record)
-            if (contains_nocase(file->index.records[record].name, query)) refs.push_back({file, record});
-    }
-    return symbols_json(session, refs);
+    return workspace_symbols(session, current_tags(session, tags_paths_for(session, std::nullopt)), query);
+}
+
+json on_workspace_symbol_resolve(Session& session, const json& params)
+{
+    return resolve_workspace_symbol(session, current_tags(session, tags_paths_for(session, std::nullopt)), params);
 }
 
 json on_document_symbol(Session& session, const json& params)
@@ -398,11 +327,12 @@ json on_document_symbol(Session& session, const json& params)
         return places[a].line != places[b].line ? places[a].line < places[b].line : places[a].start < places[b].start;
     });
     json symbols = json::array();
+    std::string uri = file_uri_of_path(*path);
     for (size_t i : order) {
         const TagsRecord& record = refs[i].get();
         symbols.push_back({{"name", std::string(record.name)},
                            {"kind", symbol_kind(record)},
-                           {"location", location_json(*path, places[i])},
+                           {"location", location_json(uri, places[i])},
                            {"containerName", shown_file(record)}});
     }
     return symbols;
@@ -444,7 +374,7 @@ json on_hover(Session& session, const json& params)
     if (refs.empty()) return nullptr;
     refs.resize(1);
     Place place = session.tags.places(refs, session.documents).front();
-    std::string source_path = TagsSet::source_path(refs.front());
+    const std::string& source_path = TagsSet::source_path(refs.front());
     SourceText source = split_source_text(document_text(session, source_path));
     std::string line = place.line < source.lines.size() ? line_as_utf8(source.lines[place.line]) : std::string{};
     std::string text = "```\n" + line + "\n```\n" + shown_file(refs.front().get()) + ":" +

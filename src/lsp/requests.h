@@ -12,6 +12,7 @@ void on_did_save(Session& session, const json& params);
 void on_watched_files_changed(Session& session, const json& params);
 json on_definition(Session& session, const json& params);
 json on_workspace_symbol(Session& session, const json& params);
+json on_workspace_symbol_resolve(Session& session, const json& params);
 json on_document_symbol(Session& session, const json& params);
 json on_completion(Session& session, const json& params);
 json on_hover(Session& session, const json& params);
@@ -20,6 +21,5 @@ json on_hover(Session& session, const json& params);
 // and a failed run as one message shown to the user.
 void report_tool_run(Session& session, const ToolOutcome& outcome);
 
-// The most records that workspace/symbol and completion return.
-constexpr size_t most_symbols = 1000;
+// The most records that completion returns.
 constexpr size_t most_completions = 200;

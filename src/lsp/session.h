@@ -17,6 +17,8 @@ struct Session {
     TagsSet tags;
     OpenDocuments documents;
     bool client_watches_files = false;  // the client takes a file watcher
+    // The client fills in a workspace symbol's range by workspaceSymbol/resolve.
+    bool client_resolves_symbol_ranges = false;
     bool run_tool_on_save = false;
     bool tool_runs_allowed = true;      // off where no process may start
     ToolCommand tool;

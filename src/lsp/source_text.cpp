@@ -2,6 +2,7 @@
 #include "lsp/source_text.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +48,17 @@ struct FileHandle {
     FileHandle& operator=(const FileHandle&) = delete;
 };
 
+FileStamp stamp_of_status(const struct stat& info)
+{
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified_ns = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
 }  // namespace
 
 SourceText split_source_text(std::string text)
@@ -64,21 +76,39 @@ SourceText split_source_text(std::string text)
     return source;
 }
 
-std::optional<std::string> read_small_file(const std::string& path, size_t limit)
+FileStamp stamp_of(const std::string& path)
 {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return FileStamp{};
+    return stamp_of_status(info);
+}
+
+std::optional<std::string> read_small_file(const std::string& path, size_t limit, FileStamp* stamp)
+{
+    if (stamp) *stamp = FileStamp{};
     FileHandle file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.fd < 0) return std::nullopt;
     struct stat info;
-    if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<size_t>(info.st_size) > limit)
-        return std::nullopt;
+    if (fstat(file.fd, &info) != 0) return std::nullopt;
+    if (stamp) *stamp = stamp_of_status(info);
+    if (!S_ISREG(info.st_mode) || static_cast<size_t>(info.st_size) > limit) return std::nullopt;
     std::string bytes;
     bytes.resize(static_cast<size_t>(info.st_size));
     size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {
-            // The file may have grown since fstat; read on up to the limit.
-            if (bytes.size() >= limit) break;
-            bytes.resize(std::min(limit, bytes.size() + 65536));
+            // The file may have grown since fstat.  A small read tells the
+            // end of the file, the usual case, before the text grows.
+            char probe[512];
+            ssize_t n = read(file.fd, probe, std::min(sizeof probe, limit - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return std::nullopt;
+            if (n == 0) break;
+            bytes.append(probe, static_cast<size_t>(n));
+            done = bytes.size();
+            if (done >= limit) break;
+            bytes.resize(std::min(limit, done + 65536));
+            continue;
         }
         ssize_t n = read(file.fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -88,6 +118,13 @@ std::optional<std::string> read_small_file(const std::string& path, size_t limit
     }
     bytes.resize(done);
     return bytes;
+}
+
+size_t find_bytes(std::string_view text, std::string_view part, size_t from)
+{
+    if (from > text.size()) return std::string_view::npos;
+    const void* found = memmem(text.data() + from, text.size() - from, part.data(), part.size());
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
 }
 
 size_t utf16_column(std::string_view line, size_t byte_offset)

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 struct SourceText {
@@ -19,9 +21,29 @@ constexpr size_t largest_source_file = 64 * 1024 * 1024;
 // Splits text into lines.  The result owns the text.
 SourceText split_source_text(std::string text);
 
+// A file's identity and age: a tags file rewritten by the tool (through a
+// rename) or changed in place differs in at least one of these.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp stamp_of(const std::string& path);
+
 // Reads a file whole; nothing for a file that cannot be read, is no regular
-// file, or is larger than largest_source_file.
-std::optional<std::string> read_small_file(const std::string& path, size_t limit = largest_source_file);
+// file, or is larger than largest_source_file.  With stamp, the stamp of
+// the file as it was opened goes there (one that does not exist when it
+// could not be), which spares a caller a second lookup of the path.
+std::optional<std::string> read_small_file(const std::string& path, size_t limit = largest_source_file,
+                                           FileStamp* stamp = nullptr);
+
+// The first occurrence of part in text at or after from; npos when there is
+// none.  By memmem, which skips through a long text faster than a search
+// for the first byte followed by a compare at each of its occurrences.
+size_t find_bytes(std::string_view text, std::string_view part, size_t from = 0);
 
 // The UTF-16 column of a byte offset in a line, and back.  A line that is
 // valid UTF-8 counts its characters (two units for one beyond U+FFFF);

@@ -1,23 +1,11 @@
 // Reading tags files on demand and finding the lines of their records.
 #include "lsp/tags_set.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "lsp/pattern_search.h"
-
-FileStamp stamp_of(const std::string& path)
-{
-    struct stat info;
-    FileStamp stamp;
-    if (stat(path.c_str(), &info) != 0) return stamp;
-    stamp.exists = true;
-    stamp.device = info.st_dev;
-    stamp.inode = info.st_ino;
-    stamp.size = info.st_size;
-    stamp.modified_ns = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return stamp;
-}
+#include "lsp/uri.h"
 
 std::string normal_path(std::string_view path)
 {
@@ -36,6 +24,8 @@ TagsFile& TagsSet::current(const std::string& path)
     std::optional<std::string> text;
     if (now.exists) text = read_small_file(path, largest_tags_file);
     file->index = read_tags_text(text.value_or(std::string{}));
+    file->folded_names = fold_names(file->index);
+    file->generation = ++last_generation_;
     slot = std::move(file);
     return *slot;
 }
@@ -46,13 +36,14 @@ void TagsSet::mark_changed(const std::string& path)
     if (found != files_.end() && found->second) found->second->stamp = FileStamp{};
 }
 
-std::string TagsSet::source_path(const RecordRef& ref)
+const SourceFile& TagsSet::source(const RecordRef& ref)
 {
     std::string_view file = ref.get().file;
-    auto [known, fresh] = ref.tags->source_paths.try_emplace(file);
+    auto [known, fresh] = ref.tags->sources.try_emplace(file);
     if (fresh) {
         bool absolute = !file.empty() && file.front() == '/';
-        known->second = normal_path(absolute ? std::string(file) : ref.tags->directory + "/" + std::string(file));
+        known->second.path = normal_path(absolute ? std::string(file) : ref.tags->directory + "/" + std::string(file));
+        known->second.uri = file_uri_of_path(known->second.path);
     }
     return known->second;
 }
@@ -79,21 +70,30 @@ std::vector<Place> TagsSet::places(const std::vector<RecordRef>& refs, const Ope
     // go before the next.
     std::map<std::string, std::vector<size_t>> by_file;
     for (size_t i = 0; i < refs.size(); ++i) by_file[source_path(refs[i])].push_back(i);
+    auto cached = [&](size_t i) -> const TagsFile::Resolved* {
+        auto found = refs[i].tags->resolved.find(refs[i].record);
+        return found == refs[i].tags->resolved.end() ? nullptr : &found->second;
+    };
     for (const auto& [path, numbers] : by_file) {
         auto open_document = open.find(path);
-        FileStamp stamp = open_document == open.end() ? stamp_of(path) : FileStamp{};
+        if (open_document != open.end()) {
+            for (size_t i : numbers) out[i] = place_in(refs[i].get(), open_document->second);
+            continue;
+        }
+        // A file whose records were all found before is only looked up;
+        // any other is read, its stamp taken as it is opened.
+        bool all_known = std::all_of(numbers.begin(), numbers.end(), [&](size_t i) { return cached(i) != nullptr; });
+        FileStamp stamp = all_known ? stamp_of(path) : FileStamp{};
         std::optional<std::string> text;
         for (size_t i : numbers) {
-            const RecordRef& ref = refs[i];
-            auto cached = ref.tags->resolved.find(ref.record);
-            if (stamp.exists && cached != ref.tags->resolved.end() && cached->second.source == stamp) {
-                out[i] = cached->second.place;
+            const TagsFile::Resolved* known = cached(i);
+            if (known && stamp.exists && known->source == stamp) {
+                out[i] = known->place;
                 continue;
             }
-            if (!text)
-                text = open_document != open.end() ? open_document->second : read_small_file(path).value_or(std::string{});
-            out[i] = place_in(ref.get(), *text);
-            if (stamp.exists) ref.tags->resolved[ref.record] = {stamp, out[i]};
+            if (!text) text = read_small_file(path, largest_source_file, &stamp).value_or(std::string{});
+            out[i] = place_in(refs[i].get(), *text);
+            if (stamp.exists) refs[i].tags->resolved[refs[i].record] = {stamp, out[i]};
         }
     }
     return out;

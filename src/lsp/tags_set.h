@@ -7,24 +7,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <unordered_map>
 #include <vector>
 
 #include "lsp/source_text.h"
+#include "lsp/symbol_search.h"
 #include "tagsfile/tags_reader.h"
-
-// A file's identity and age: a tags file rewritten by the tool (through a
-// rename) or changed in place differs in at least one of these.
-struct FileStamp {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    int64_t modified_ns = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-FileStamp stamp_of(const std::string& path);
 
 // Larger tags files are taken as empty.
 constexpr size_t largest_tags_file = 512 * 1024 * 1024;
@@ -36,12 +24,22 @@ struct Place {
     uint32_t end = 0;
 };
 
+// A source file named in a tags file: its path, and its URI for answers.
+struct SourceFile {
+    std::string path;
+    std::string uri;
+};
+
 // One tags file and what is known of it.
 struct TagsFile {
     std::string path;       // the tags file
     std::string directory;  // record file names are relative to it
     FileStamp stamp;
+    // Tells this reading of the tags file from every other one, so that a
+    // record number handed to the client can be checked when it comes back.
+    uint64_t generation = 0;
     TagsIndex index;
+    FoldedNames folded_names;
     // The places found so far, per record, with the stamp of the source
     // file they were found in.
     struct Resolved {
@@ -49,8 +47,8 @@ struct TagsFile {
         Place place;
     };
     std::unordered_map<uint32_t, Resolved> resolved;
-    // The path of each file name of the records, made once.
-    std::unordered_map<std::string_view, std::string> source_paths;
+    // The source file of each file name of the records, made once.
+    std::unordered_map<std::string_view, SourceFile> sources;
 };
 
 // A record of one of the tags files.
@@ -71,14 +69,17 @@ public:
     void mark_changed(const std::string& path);
     bool holds(const std::string& path) const { return files_.count(path) != 0; }
 
-    // The path of the source file of a record.
-    static std::string source_path(const RecordRef& ref);
+    // The source file of a record; the reference holds as long as the
+    // record's TagsFile does.
+    static const SourceFile& source(const RecordRef& ref);
+    static const std::string& source_path(const RecordRef& ref) { return source(ref).path; }
     // The places of records, each source file read once; open documents
     // are taken from the client's text.
     std::vector<Place> places(const std::vector<RecordRef>& refs, const OpenDocuments& open);
 
 private:
     std::map<std::string, std::unique_ptr<TagsFile>> files_;
+    uint64_t last_generation_ = 0;
 };
 
 // A path with "." and ".." taken out, for comparing.

@@ -40,6 +40,18 @@
             (if (equal (bramblex-where) start) (concat "no jump from " start) (bramblex-where)))
         (error (format "error: %s" (error-message-string err)))))))
 
+(defun bramblex-symbol-jump (query)
+  "As `xref-find-apropos' does with eglot: the workspace symbols of QUERY
+as xref items, then to the first."
+  (bramblex-open "stock.prg")
+  (condition-case err
+      (let ((items (xref-backend-apropos 'eglot query)))
+        (if (null items)
+            "no symbols"
+          (xref-pop-to-location (car items))
+          (format "%s:%d" (bramblex-where) (1+ (current-column)))))
+    (error (format "error: %s" (error-message-string err)))))
+
 (defun bramblex-regenerate (file)
   (with-temp-file (expand-file-name file bramblex-root) (insert bramblex-later))
   (let ((default-directory bramblex-root))
@@ -52,6 +64,9 @@
       (let ((fields (split-string row "\t")))
         (push (cond ((string-prefix-p "#" row) row)
                     ((equal (car fields) "symbol") row) ; workspace symbols are asked by the Neovim test
+                    ((equal (car fields) "symboljump")
+                     (concat "symboljump\t" (nth 1 fields) "\t"
+                             (save-window-excursion (bramblex-symbol-jump (nth 1 fields)))))
                     ((equal (car fields) "regenerate")
                      (let ((status (bramblex-regenerate (nth 1 fields))))
                        (if (equal status "0") row (concat row "\tthe tool failed: " status))))

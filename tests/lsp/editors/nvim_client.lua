@@ -53,6 +53,19 @@ local function symbols(query)
   return table.concat(names, ' ')
 end
 
+-- As a user lists workspace symbols: into the quickfix list, then to its
+-- first entry.
+local function symbol_jump(query)
+  vim.fn.setqflist({}, 'r')
+  vim.lsp.buf.workspace_symbol(query)
+  if not vim.wait(5000, function() return #vim.fn.getqflist() > 0 end, 20) then
+    return 'no symbols'
+  end
+  vim.cmd('silent cfirst')
+  vim.cmd('cclose')
+  return where() .. ':' .. vim.fn.col('.')
+end
+
 local function regenerate(file)
   local out = io.open(root .. '/' .. file, 'w')
   out:write(later)
@@ -72,6 +85,8 @@ for row in io.lines(os.getenv('BRAMBLEX_CASES')) do
     table.insert(results, row)
   elseif fields[1] == 'symbol' then
     table.insert(results, table.concat({ 'symbol', fields[2], symbols(fields[2]) }, '\t'))
+  elseif fields[1] == 'symboljump' then
+    table.insert(results, table.concat({ 'symboljump', fields[2], symbol_jump(fields[2]) }, '\t'))
   elseif fields[1] == 'regenerate' then
     local status = regenerate(fields[2])
     table.insert(results, status == '0' and row or row .. '\tthe tool failed: ' .. status)

@@ -1,0 +1,91 @@
+// Folding tag names once per tags file, and finding and ranking the names
+// that hold a query.
+#include "lsp/symbol_search.h"
+
+#include <algorithm>
+
+#include "lsp/source_text.h"
+
+namespace {
+
+constexpr char name_end = '\n';
+
+bool is_small_letter(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+
+bool is_capital(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
+// True when a part of the name begins at offset: the name's start, after
+// "::" or '_', or a capital after a small letter ("Item" in "AddItem").
+bool begins_part(std::string_view name, size_t offset)
+{
+    if (offset == 0) return true;
+    char before = name[offset - 1];
+    if (before == ':' || before == '_') return true;
+    return is_capital(name[offset]) && is_small_letter(before);
+}
+
+MatchRank rank_of(std::string_view name, std::string_view folded, std::string_view query, size_t first)
+{
+    if (first == 0) return folded.size() == query.size() ? MatchRank::whole : MatchRank::prefix;
+    for (size_t at = first; at != std::string_view::npos; at = folded.find(query, at + 1))
+        if (begins_part(name, at)) return MatchRank::word_start;
+    return MatchRank::inside;
+}
+
+}  // namespace
+
+FoldedNames fold_names(const TagsIndex& index)
+{
+    FoldedNames folded;
+    size_t total = 0;
+    for (const TagsRecord& record : index.records) total += record.name.size() + 1;
+    folded.text.reserve(total);
+    folded.cased.reserve(total);
+    folded.start.reserve(index.records.size() + 1);
+    for (const TagsRecord& record : index.records) {
+        folded.start.push_back(static_cast<uint32_t>(folded.text.size()));
+        for (char c : record.name) folded.text += fold_case(c);
+        folded.text += name_end;
+        folded.cased += record.name;
+        folded.cased += name_end;
+    }
+    folded.start.push_back(static_cast<uint32_t>(folded.text.size()));
+    return folded;
+}
+
+std::vector<SymbolMatch> match_symbols(const FoldedNames& folded, std::string_view query)
+{
+    std::vector<SymbolMatch> found;
+    uint32_t records = static_cast<uint32_t>(folded.start.size() - 1);
+    if (query.empty()) {
+        found.reserve(records);
+        for (uint32_t record = 0; record < records; ++record) found.push_back({MatchRank::whole, 0, record});
+        return found;
+    }
+    // A query that holds no name character matches no name, and none can
+    // match across the line end that follows each name.
+    if (!std::all_of(query.begin(), query.end(), is_tag_name_char)) return found;
+    std::string folded_query;
+    for (char c : query) folded_query += fold_case(c);
+    std::string_view all = folded.text;
+    std::string_view cased = folded.cased;
+    uint32_t record = 0;
+    for (size_t at = find_bytes(all, folded_query, 0); at != std::string_view::npos;) {
+        // The record whose name holds the hit: the hits come in order, so
+        // the walk over the starts goes forward only.
+        while (folded.start[record + 1] <= at) ++record;
+        size_t start = folded.start[record];
+        size_t length = folded.start[record + 1] - start - 1;
+        MatchRank rank = rank_of(cased.substr(start, length), all.substr(start, length), folded_query, at - start);
+        found.push_back({rank, static_cast<uint32_t>(length), record});
+        // On to the next name.
+        at = find_bytes(all, folded_query, folded.start[record + 1]);
+    }
+    return found;
+}

@@ -1,0 +1,43 @@
+// The search behind workspace/symbol: tag names that contain a query in
+// any letter case, ranked so that a short answer holds the best of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tagsfile/tags_reader.h"
+
+// Every record's name with its letters folded, made once per tags file so
+// that a query folds only itself: the names in record order, each followed
+// by a line end, which no name holds, so that one search runs over them
+// all.  The name of record i is text.substr(start[i], start[i + 1] -
+// start[i] - 1); the same bytes of cased hold it as written.  A search
+// reads these alone, in order, and never the records, which lie scattered
+// over the tags file's text.
+struct FoldedNames {
+    std::string text;
+    std::string cased;
+    std::vector<uint32_t> start;  // one more than the records: the end
+};
+FoldedNames fold_names(const TagsIndex& index);
+
+// How well a name fits a query; a lower rank is better.
+enum class MatchRank : uint8_t {
+    whole,       // the name is the query
+    prefix,      // the name begins with it
+    word_start,  // a part of the name does: after "::" or '_', or at a capital after a small letter
+    inside,      // anywhere else
+};
+
+struct SymbolMatch {
+    MatchRank rank;
+    uint32_t length;  // of the name: shorter names first within a rank
+    uint32_t record;
+};
+
+// The records whose name contains query (letter case folded), in record
+// order, each with its rank.  An empty query matches every record, all of
+// one rank and length, so that they keep the order of the tags file.
+std::vector<SymbolMatch> match_symbols(const FoldedNames& folded, std::string_view query);

@@ -1,0 +1,134 @@
+// Finding, ranking and answering workspace symbols, and resolving the
+// range of one.
+#include "lsp/workspace_symbols.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "lsp/answer_parts.h"
+#include "lsp/symbol_search.h"
+#include "lsp/uri.h"
+
+namespace {
+
+// A match with the tags file it is in, the file's place in the list
+// breaking ties after rank and length.
+struct FoundSymbol {
+    SymbolMatch match;
+    uint32_t file;
+};
+
+bool comes_before(const FoundSymbol& a, const FoundSymbol& b)
+{
+    return std::tie(a.match.rank, a.match.length, a.file, a.match.record) <
+           std::tie(b.match.rank, b.match.length, b.file, b.match.record);
+}
+
+std::vector<RecordRef> best_records(const std::vector<TagsFile*>& files, std::string_view query)
+{
+    std::vector<FoundSymbol> found;
+    for (uint32_t file = 0; file < files.size(); ++file)
+        for (const SymbolMatch& match : match_symbols(files[file]->folded_names, query))
+            found.push_back({match, file});
+    size_t kept = std::min(found.size(), most_workspace_symbols);
+    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept), found.end(), comes_before);
+    std::vector<RecordRef> refs;
+    refs.reserve(kept);
+    for (size_t i = 0; i < kept; ++i) refs.push_back({files[found[i].file], found[i].match.record});
+    return refs;
+}
+
+json symbol_json(const RecordRef& ref, json location)
+{
+    const TagsRecord& record = ref.get();
+    return {{"name", std::string(record.name)},
+            {"kind", symbol_kind(record)},
+            {"location", std::move(location)},
+            {"containerName", shown_file(record)}};
+}
+
+// What a listed symbol carries for its resolve: the reading of its tags
+// file and its record there.
+json resolve_data(const RecordRef& ref)
+{
+    return {{"generation", ref.tags->generation}, {"record", ref.record}};
+}
+
+// The record that data names, if its tags file is still in that reading.
+std::optional<RecordRef> record_of_data(const std::vector<TagsFile*>& files, const json& symbol,
+                                        const std::string& name)
+{
+    auto data = symbol.find("data");
+    if (data == symbol.end() || !data->is_object()) return std::nullopt;
+    auto generation = data->find("generation");
+    auto record = data->find("record");
+    if (generation == data->end() || record == data->end() || !generation->is_number_unsigned() ||
+        !record->is_number_unsigned())
+        return std::nullopt;
+    for (TagsFile* file : files) {
+        if (file->generation != generation->get<uint64_t>()) continue;
+        uint64_t number = record->get<uint64_t>();
+        if (number >= file->index.records.size()) return std::nullopt;
+        RecordRef ref{file, static_cast<uint32_t>(number)};
+        if (ref.get().name != name) return std::nullopt;
+        return ref;
+    }
+    return std::nullopt;
+}
+
+// The first record of that name whose source file is path.
+std::optional<RecordRef> record_named_in(const std::vector<TagsFile*>& files, const std::string& name,
+                                         const std::string& path)
+{
+    for (TagsFile* file : files)
+        for (uint32_t record : find_tags(file->index, name, false)) {
+            RecordRef ref{file, record};
+            if (ref.get().name == name && TagsSet::source_path(ref) == path) return ref;
+        }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool client_resolves_symbol_ranges(const json& initialize_params)
+{
+    const json* at = &initialize_params;
+    for (const char* key : {"capabilities", "workspace", "symbol", "resolveSupport", "properties"}) {
+        if (!at->is_object() || !at->contains(key)) return false;
+        at = &(*at)[key];
+    }
+    return at->is_array() && std::find(at->begin(), at->end(), json("location.range")) != at->end();
+}
+
+json workspace_symbols(Session& session, const std::vector<TagsFile*>& files, std::string_view query)
+{
+    std::vector<RecordRef> refs = best_records(files, query);
+    json symbols = json::array();
+    if (session.client_resolves_symbol_ranges) {
+        for (const RecordRef& ref : refs) {
+            json symbol = symbol_json(ref, {{"uri", TagsSet::source(ref).uri}});
+            symbol["data"] = resolve_data(ref);
+            symbols.push_back(std::move(symbol));
+        }
+        return symbols;
+    }
+    std::vector<Place> places = session.tags.places(refs, session.documents);
+    for (size_t i = 0; i < refs.size(); ++i)
+        symbols.push_back(symbol_json(refs[i], location_json(TagsSet::source(refs[i]).uri, places[i])));
+    return symbols;
+}
+
+json resolve_workspace_symbol(Session& session, const std::vector<TagsFile*>& files, const json& symbol)
+{
+    std::string name = string_member(symbol, "name");
+    std::string uri = string_member(member(symbol, "location"), "uri");
+    std::optional<std::string> path = path_of_file_uri(uri);
+    if (!path) throw BadParams{"location.uri is no file's"};
+    std::optional<RecordRef> ref = record_of_data(files, symbol, name);
+    if (!ref) ref = record_named_in(files, name, normal_path(*path));
+    Place place;
+    if (ref) place = session.tags.places({*ref}, session.documents).front();
+    json resolved = symbol;
+    resolved["location"]["range"] = range_json(place.line, place.start, place.end);
+    return resolved;
+}

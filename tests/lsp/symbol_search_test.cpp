@@ -1,0 +1,140 @@
+// The server's pieces behind workspace symbols and the places of records,
+// in-process: the ranked search over folded names, the line numbers of
+// records far into a file, and the reading of source files with their
+// stamps.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "lsp/pattern_search.h"
+#include "lsp/source_text.h"
+#include "lsp/symbol_search.h"
+#include "process.h"
+#include "tagsfile/tags_reader.h"
+
+namespace {
+
+TagsIndex index_of(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names) text += name + "\tx.prg\tFUNCTION[ \\t]@" + name + "\n";
+    return read_tags_text(text);
+}
+
+// "record:rank" of each match, in the order given.
+std::vector<std::string> matches(const std::vector<std::string>& names, const std::string& query)
+{
+    static const char* ranks[] = {"whole", "prefix", "word", "inside"};
+    TagsIndex index = index_of(names);
+    FoldedNames folded = fold_names(index);
+    std::vector<std::string> out;
+    for (const SymbolMatch& match : match_symbols(folded, query)) {
+        EXPECT_EQ(match.length, query.empty() ? 0u : index.records[match.record].name.size());
+        out.push_back(std::to_string(match.record) + ":" + ranks[static_cast<int>(match.rank)]);
+    }
+    return out;
+}
+
+TEST(SymbolSearch, RanksEachNameThatHoldsTheQuery)
+{
+    const std::vector<std::string> names = {"Row",  "RowCount", "PrintRow", "print_row_x", "Arrow",
+                                            "Grow::row", "Column", "ROWS", "arrow_Row"};
+    struct Case {
+        const char* query;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"row", {"0:whole", "1:prefix", "2:word", "3:word", "4:inside", "5:word", "7:prefix", "8:word"}},
+        {"ROW", {"0:whole", "1:prefix", "2:word", "3:word", "4:inside", "5:word", "7:prefix", "8:word"}},
+        {"grow::row", {"5:whole"}},
+        {"w::r", {"5:inside"}},
+        {"count", {"1:word"}},
+        {"rowcount", {"1:whole"}},
+        {"olumn", {"6:inside"}},
+        {"rowsx", {}},
+        {"", {"0:whole", "1:whole", "2:whole", "3:whole", "4:whole", "5:whole", "6:whole", "7:whole", "8:whole"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(matches(names, c.query), c.expected) << c.query;
+}
+
+// The folded names lie end to end: no query may match across the end of
+// one and the start of the next.
+TEST(SymbolSearch, NoMatchAcrossTwoNames)
+{
+    const std::vector<std::string> names = {"xa", "bx", "a", "b"};
+    EXPECT_EQ(matches(names, "ab"), std::vector<std::string>{});
+    EXPECT_EQ(matches(names, "a\nb"), std::vector<std::string>{});
+    EXPECT_EQ(matches(names, "xab"), std::vector<std::string>{});
+    EXPECT_EQ(matches(names, "a b"), std::vector<std::string>{});
+    EXPECT_EQ(matches({}, "a"), std::vector<std::string>{});
+    EXPECT_EQ(matches({}, ""), std::vector<std::string>{});
+    EXPECT_EQ(matches(names, "x"), (std::vector<std::string>{"0:prefix", "1:inside"}));
+}
+
+TEST(SourceFiles, FindBytesFromAnOffset)
+{
+    const std::string_view text = "abcabc";
+    const std::tuple<std::string_view, size_t, size_t> cases[] = {
+        {"bc", 0, 1}, {"bc", 1, 1}, {"bc", 2, 4}, {"bc", 5, std::string_view::npos}, {"bc", 7, std::string_view::npos},
+        {"abcabcx", 0, std::string_view::npos}, {"c", 5, 5}, {"x", 0, std::string_view::npos},
+    };
+    for (const auto& [part, from, expected] : cases) EXPECT_EQ(find_bytes(text, part, from), expected) << part << from;
+    EXPECT_EQ(find_bytes(std::string_view("a\0b\0c", 5), std::string_view("\0c", 2)), 3u);
+}
+
+// The line number of a record whose line starts far into the file, on both
+// sides of the 255-byte blocks the line ends are counted in, and with a
+// block made only of line ends.
+TEST(RecordLines, NumberedRightFarIntoTheFile)
+{
+    TagsRecord record{"Main", "x.prg", "PROCEDURE[ \\t]@Main", TagShape::keyword};
+    for (size_t blank_lines : {0u, 1u, 254u, 255u, 256u, 509u, 510u, 511u, 766u, 5000u}) {
+        for (const std::string& end : {std::string("\n"), std::string("\r\n"), std::string("* a comment line\n")}) {
+            std::string text;
+            for (size_t i = 0; i < blank_lines; ++i) text += end;
+            text += "PROCEDURE Main\nRETURN\n";
+            FoundLine found = find_record_line_in_text(record, text);
+            EXPECT_EQ(found.number, blank_lines) << blank_lines << " lines of " << end.size() << " bytes";
+            EXPECT_EQ(found.text, "PROCEDURE Main");
+        }
+    }
+}
+
+TEST(SourceFiles, ReadWholeWithTheStampOfTheFileOpened)
+{
+    TempDir temp;
+    std::string big(70000, 'x');
+    big[69999] = '\n';
+    write_file(temp.file("big.prg"), big);
+    FileStamp stamp;
+    EXPECT_EQ(read_small_file(temp.file("big.prg"), largest_source_file, &stamp), big);
+    EXPECT_TRUE(stamp.exists);
+    EXPECT_EQ(stamp, stamp_of(temp.file("big.prg")));
+    EXPECT_EQ(stamp.size, 70000);
+
+    write_file(temp.file("empty.prg"), "");
+    EXPECT_EQ(read_small_file(temp.file("empty.prg"), largest_source_file, &stamp), "");
+    EXPECT_TRUE(stamp.exists);
+
+    EXPECT_EQ(read_small_file(temp.file("big.prg"), 69999, &stamp), std::nullopt);  // larger than the limit
+    EXPECT_TRUE(stamp.exists);
+    EXPECT_EQ(read_small_file(temp.file("missing.prg"), largest_source_file, &stamp), std::nullopt);
+    EXPECT_FALSE(stamp.exists);
+    EXPECT_EQ(read_small_file(temp.path, largest_source_file, &stamp), std::nullopt);  // a directory
+    EXPECT_TRUE(stamp.exists);
+}
+
+// A file whose size is told as 0 but that has text (as the kernel's own
+// files have) is read on to its end, up to the limit.
+TEST(SourceFiles, AFileLongerThanItsSizeIsReadOnToItsEnd)
+{
+    std::optional<std::string> status = read_small_file("/proc/self/status");
+    ASSERT_TRUE(status);
+    EXPECT_NE(status->find("\nVmHWM:"), std::string::npos) << *status;
+    EXPECT_EQ(status->back(), '\n');
+    std::optional<std::string> cut = read_small_file("/proc/self/status", 10);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(*cut, status->substr(0, 10));
+}
+
+}  // namespace
