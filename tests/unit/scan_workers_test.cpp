@@ -27,6 +27,16 @@
 
 namespace {
 
+// prefix, the number and suffix: "t" 3 ".prg" is "t3.prg".  Built by
+// appending, as GCC 12 warns falsely (-Wrestrict) about operator+ on a
+// literal and a temporary string at -O3.
+std::string numbered_name(const char* prefix, int number, const char* suffix)
+{
+    std::string name = prefix;
+    name.append(std::to_string(number)).append(suffix);
+    return name;
+}
+
 // With start, the workers start as the tool starts them; without, at the
 // first file of every spec.
 ScanResult scan_with_workers(int workers, const std::vector<SourceFile>& files,
@@ -115,7 +125,7 @@ TEST(ScanAhead, GoesOnAfterAFileOnlyTheMainThreadMayScan)
     std::mt19937 random(11);
     std::vector<SourceFile> files;
     for (int i = 0; i < 100; ++i) files.push_back({std::string("s").append(std::to_string(i)) + ".prg", random_source(random, 20)});
-    for (int i = 0; i < 5; ++i) files.push_back({"many" + std::to_string(i) + ".prg", many_records()});
+    for (int i = 0; i < 5; ++i) files.push_back({numbered_name("many", i, ".prg"), many_records()});
     int64_t ahead = 0;
     ScanResult one_at_a_time = scan_with_workers(0, files, {"*.prg"}, ahead);
     ScanResult with_worker = scan_with_workers(1, files, {"*.prg"}, ahead);
@@ -401,8 +411,8 @@ TEST(ScanAheadStart, TinyFilesFirstThenHugeOnes)
 {
     std::mt19937 random(31);
     std::vector<SourceFile> files;
-    for (int i = 0; i < 30; ++i) files.push_back({"t" + std::to_string(i) + ".prg", random_source(random, 5)});
-    for (int i = 0; i < 6; ++i) files.push_back({"h" + std::to_string(i) + ".prg", big_source(i, 700 * 1024)});
+    for (int i = 0; i < 30; ++i) files.push_back({numbered_name("t", i, ".prg"), random_source(random, 5)});
+    for (int i = 0; i < 6; ++i) files.push_back({numbered_name("h", i, ".prg"), big_source(i, 700 * 1024)});
     int64_t ahead = 0;
     ScanResult one_at_a_time = scan_with_workers(0, files, {"*.prg"}, ahead);
     size_t stretch = first_stretch(scan_order(one_at_a_time.tags), files);
@@ -420,7 +430,7 @@ TEST(ScanAheadStart, ASmallSpecIsScannedOnTheMainThreadAlone)
 {
     std::mt19937 random(5);
     std::vector<SourceFile> files;
-    for (int i = 0; i < 20; ++i) files.push_back({"s" + std::to_string(i) + ".c", random_source(random, 100)});
+    for (int i = 0; i < 20; ++i) files.push_back({numbered_name("s", i, ".c"), random_source(random, 100)});
     int64_t ahead = 0;
     ScanResult one_at_a_time = scan_with_workers(0, files, {"*.c"}, ahead);
     ScanResult result = scan_with_workers(8, files, {"*.c"}, ahead, tool_start);
@@ -436,10 +446,10 @@ TEST(ScanAheadStart, HandedBackBeforeOrAfterTheStart)
 {
     std::mt19937 random(17);
     std::vector<SourceFile> files;
-    for (int i = 0; i < 40; ++i) files.push_back({"t" + std::to_string(i) + ".prg", random_source(random, 5)});
+    for (int i = 0; i < 40; ++i) files.push_back({numbered_name("t", i, ".prg"), random_source(random, 5)});
     files.push_back({"tags_link.prg", "", "tags"});
     files.push_back({"many.prg", many_records()});
-    for (int i = 0; i < 4; ++i) files.push_back({"h" + std::to_string(i) + ".prg", big_source(i, 600 * 1024)});
+    for (int i = 0; i < 4; ++i) files.push_back({numbered_name("h", i, ".prg"), big_source(i, 600 * 1024)});
     int64_t ahead = 0;
     ScanResult one_at_a_time = scan_with_workers(0, files, {"*.prg"}, ahead);
     std::vector<std::string> order = scan_order(one_at_a_time.tags);
