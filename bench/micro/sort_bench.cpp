@@ -3,11 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "control/abort.h"
 #include "platform/text_file.h"
 #include "support.h"
 #include "tagsfile/line_order.h"
@@ -27,8 +30,28 @@ int64_t count_lines(const std::string& text)
 // or an appending one: truncating a file the round before renamed into
 // place would have ext4 write it out at its close (its guard for files
 // replaced by truncation), and the removal wait for the disk.
+// The time from the start of sort_tags_file to each of its checkpoints,
+// summed over the rounds: where the sort and rewrite spends its time.
+struct SortPhases {
+    static constexpr const char* names[] = {"sort_read", "sort_sorted", "sort_written", "sort_synced", "sort_renamed"};
+    std::chrono::steady_clock::time_point started;
+    double seconds[std::size(names)] = {};
+};
+SortPhases* phases_now = nullptr;
+
+void note_phase(const char* where)
+{
+    auto now = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < std::size(SortPhases::names); ++i)
+        if (strcmp(where, SortPhases::names[i]) == 0)
+            phases_now->seconds[i] += std::chrono::duration<double>(now - phases_now->started).count();
+}
+
 void sort_tags(benchmark::State& state)
 {
+    SortPhases phases;
+    phases_now = &phases;
+    checkpoint_hook = note_phase;
     std::string records = read_sample("sample.tags");
     int64_t lines = count_lines(records);
     ScratchDir dir;
@@ -41,9 +64,14 @@ void sort_tags(benchmark::State& state)
         if (!text_write(tags, records.data(), records.size()) || !text_flush(tags))
             state.SkipWithError("cannot write tags");
         state.ResumeTiming();
+        phases.started = std::chrono::steady_clock::now();
         sort_tags_file(tags, lines);
     }
+    checkpoint_hook = nullptr;
     state.counters["lines"] = static_cast<double>(lines);
+    // Milliseconds from the start to each checkpoint, averaged over the rounds.
+    for (size_t i = 0; i < std::size(SortPhases::names); ++i)
+        state.counters[SortPhases::names[i] + 5] = phases.seconds[i] * 1000 / static_cast<double>(state.iterations());
 }
 
 // The table of the sample's lines, as the sort reads them back, ordered.

@@ -13,9 +13,9 @@ struct ScanTally {
 
 // The work of the files scanned is their bytes, each file counting
 // file_cost bytes more for its open and close.  The main thread scans the
-// first files alone; one worker starts once the work reaches
-// work_per_worker and more files are listed, and their number doubles
-// (plus one) with every further work_per_worker, as long as the files
+// first files alone; three workers start once the work reaches
+// work_per_worker and more files are listed, and their number quadruples
+// (plus three) with every further work_per_worker, as long as the files
 // listed ahead can keep them busy.  Starting a thread costs more than a few small files take to scan,
 // and every thread reading files of the same directory slows the others
 // down.  A work_per_worker of zero starts every worker at the first file.
@@ -33,7 +33,7 @@ int64_t scan_work(const ScanAheadStart& start, const ScanTally& done);
 // True once the work done pays for a first worker.
 bool scan_ahead_pays(const ScanAheadStart& start, const ScanTally& done);
 
-// How many of at most `most` workers should run: 2^n - 1 after n times
+// How many of at most `most` workers should run: 4^n - 1 after n times
 // the work of one, and no more than files_waiting (listed, not taken back) keep
 // busy at two files each.
 int scan_workers_wanted(const ScanAheadStart& start, const ScanTally& done, size_t files_waiting, int most);

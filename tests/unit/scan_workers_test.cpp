@@ -26,6 +26,16 @@
 
 namespace {
 
+// prefix, the number and suffix: "t" 3 ".prg" is "t3.prg".  Built by
+// appending, as GCC 12 warns falsely (-Wrestrict) about operator+ on a
+// literal and a temporary string at -O3.
+std::string numbered_name(const char* prefix, int number, const char* suffix)
+{
+    std::string name = prefix;
+    name.append(std::to_string(number)).append(suffix);
+    return name;
+}
+
 // With start, the workers start as the tool starts them; without, at the
 // first file of every spec.
 ScanResult scan_with_workers(int workers, const std::vector<SourceFile>& files,
@@ -110,7 +120,7 @@ TEST(ScanAhead, GoesOnAfterAFileOnlyTheMainThreadMayScan)
     std::mt19937 random(11);
     std::vector<SourceFile> files;
     for (int i = 0; i < 100; ++i) files.push_back({std::string("s").append(std::to_string(i)) + ".prg", random_source(random, 20)});
-    for (int i = 0; i < 5; ++i) files.push_back({"many" + std::to_string(i) + ".prg", many_records()});
+    for (int i = 0; i < 5; ++i) files.push_back({numbered_name("many", i, ".prg"), many_records()});
     int64_t ahead = 0;
     ScanResult one_at_a_time = scan_with_workers(0, files, {"*.prg"}, ahead);
     ScanResult with_worker = scan_with_workers(1, files, {"*.prg"}, ahead);
@@ -323,11 +333,11 @@ struct WantedCase {
 const WantedCase wanted_cases[] = {
     {"nothing scanned yet", tool_start, {0, 0}, 32, 8, 0, false},
     {"a few small files", tool_start, {7, 40 * 1024}, 32, 8, 0, false},
-    {"many tiny files pay by their count", tool_start, {64, 64}, 32, 8, 1, true},
-    {"one huge first file pays for more", tool_start, {1, 3 * mib}, 32, 8, 7, true},
-    {"twice the work of one", tool_start, {2, 2 * mib - 32 * 1024}, 32, 8, 3, true},
+    {"many tiny files pay by their count", tool_start, {64, 64}, 32, 8, 3, true},
+    {"one huge first file pays for all", tool_start, {1, 3 * mib}, 32, 8, 8, true},
+    {"twice the work of one", tool_start, {2, 2 * mib - 32 * 1024}, 32, 16, 15, true},
     {"just short of the work of one", tool_start, {1, mib - 16 * 1024 - 1}, 32, 8, 0, false},
-    {"exactly the work of one", tool_start, {1, mib - 16 * 1024}, 32, 8, 1, true},
+    {"exactly the work of one", tool_start, {1, mib - 16 * 1024}, 32, 8, 3, true},
     {"more work than workers", tool_start, {100, 50 * mib}, 32, 8, 8, true},
     {"one file left keeps one busy", tool_start, {100, 50 * mib}, 1, 8, 1, true},
     {"three files left keep two busy", tool_start, {100, 50 * mib}, 3, 8, 2, true},
@@ -392,8 +402,8 @@ TEST(ScanAheadStart, TinyFilesFirstThenHugeOnes)
 {
     std::mt19937 random(31);
     std::vector<SourceFile> files;
-    for (int i = 0; i < 30; ++i) files.push_back({"t" + std::to_string(i) + ".prg", random_source(random, 5)});
-    for (int i = 0; i < 6; ++i) files.push_back({"h" + std::to_string(i) + ".prg", big_source(i, 700 * 1024)});
+    for (int i = 0; i < 30; ++i) files.push_back({numbered_name("t", i, ".prg"), random_source(random, 5)});
+    for (int i = 0; i < 6; ++i) files.push_back({numbered_name("h", i, ".prg"), big_source(i, 700 * 1024)});
     int64_t ahead = 0;
     ScanResult one_at_a_time = scan_with_workers(0, files, {"*.prg"}, ahead);
     size_t stretch = first_stretch(scan_order(one_at_a_time.tags), files);
@@ -411,7 +421,7 @@ TEST(ScanAheadStart, ASmallSpecIsScannedOnTheMainThreadAlone)
 {
     std::mt19937 random(5);
     std::vector<SourceFile> files;
-    for (int i = 0; i < 20; ++i) files.push_back({"s" + std::to_string(i) + ".c", random_source(random, 100)});
+    for (int i = 0; i < 20; ++i) files.push_back({numbered_name("s", i, ".c"), random_source(random, 100)});
     int64_t ahead = 0;
     ScanResult one_at_a_time = scan_with_workers(0, files, {"*.c"}, ahead);
     ScanResult result = scan_with_workers(8, files, {"*.c"}, ahead, tool_start);
@@ -427,10 +437,10 @@ TEST(ScanAheadStart, HandedBackBeforeOrAfterTheStart)
 {
     std::mt19937 random(17);
     std::vector<SourceFile> files;
-    for (int i = 0; i < 40; ++i) files.push_back({"t" + std::to_string(i) + ".prg", random_source(random, 5)});
+    for (int i = 0; i < 40; ++i) files.push_back({numbered_name("t", i, ".prg"), random_source(random, 5)});
     files.push_back({"tags_link.prg", "", "tags"});
     files.push_back({"many.prg", many_records()});
-    for (int i = 0; i < 4; ++i) files.push_back({"h" + std::to_string(i) + ".prg", big_source(i, 600 * 1024)});
+    for (int i = 0; i < 4; ++i) files.push_back({numbered_name("h", i, ".prg"), big_source(i, 600 * 1024)});
     int64_t ahead = 0;
     ScanResult one_at_a_time = scan_with_workers(0, files, {"*.prg"}, ahead);
     std::vector<std::string> order = scan_order(one_at_a_time.tags);
