@@ -78,8 +78,11 @@ std::vector<SymbolMatch> match_symbols(const FoldedNames& folded, std::string_vi
     uint32_t record = 0;
     for (size_t at = find_bytes(all, folded_query, 0); at != std::string_view::npos;) {
         // The record whose name holds the hit: the hits come in order, so
-        // the walk over the starts goes forward only.
-        while (folded.start[record + 1] <= at) ++record;
+        // the walk over the starts goes forward only.  It also stops at the
+        // last record: without that bound the walk would only end because
+        // a start beyond the hit exists, and Clang 14 at -O2 took that to
+        // mean no hit is npos and dropped the loop's own test of it.
+        while (record + 1 < records && folded.start[record + 1] <= at) ++record;
         size_t start = folded.start[record];
         size_t length = folded.start[record + 1] - start - 1;
         MatchRank rank = rank_of(cased.substr(start, length), all.substr(start, length), folded_query, at - start);
