@@ -180,6 +180,71 @@ TEST(RunOnSave, NoTerminalAndNoInput)
     EXPECT_NE(log.find(project.root + "\n"), std::string::npos) << log;
 }
 
+// Initializes with these workspace folders (none: no workspace at all).
+void initialize_with_folders(LspClient& client, const std::vector<std::string>& folders, const json& options)
+{
+    json params = {{"processId", nullptr}, {"capabilities", json::object()}, {"initializationOptions", options}};
+    if (!folders.empty()) {
+        params["rootUri"] = file_uri(folders.front());
+        params["workspaceFolders"] = json::array();
+        for (const std::string& folder : folders)
+            params["workspaceFolders"].push_back({{"uri", file_uri(folder)}, {"name", folder}});
+    }
+    ASSERT_TRUE(client.request("initialize", params).contains("result"));
+    client.notify("initialized", json::object());
+}
+
+// A save outside every workspace folder runs nothing, whatever "tags" is
+// in the document's directory: another tool's file stays as it was.
+TEST(RunOnSave, NotRunForADocumentOutsideTheWorkspace)
+{
+    const std::string foreign = "!_TAG_FILE_FORMAT\t2\t/extended format/\nBrew\tcafe.prg\t/^FUNCTION Brew$/;\"\tf\n";
+    struct Case {
+        const char* what;
+        bool with_workspace;
+    };
+    const Case cases[] = {{"a workspace elsewhere", true}, {"no workspace at all", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleProject project;
+        std::string elsewhere = project.temp.file("elsewhere");
+        std::filesystem::create_directory(elsewhere);
+        write_file(elsewhere + "/tags", foreign);
+        write_file(elsewhere + "/hello.c", "int hello(void)\n{\n}\n");
+        LspClient client(project.root);
+        std::vector<std::string> folders;
+        if (c.with_workspace) folders.push_back(project.root);
+        initialize_with_folders(client, folders, {{"runOnSave", true}, {"program", tool_path()}});
+        client.notify("textDocument/didSave", {{"textDocument", {{"uri", file_uri(elsewhere + "/hello.c")}}}});
+        ASSERT_TRUE(wait_for(client, "window/logMessage", 1));
+        std::string log = messages(client, "window/logMessage")[0]["params"]["message"];
+        EXPECT_NE(log.find("not run"), std::string::npos) << log;
+        EXPECT_EQ(read_file(elsewhere + "/tags").value_or(""), foreign);
+        EXPECT_FALSE(client.receive(300));
+        EXPECT_TRUE(messages(client, "window/showMessage").empty());
+    }
+}
+
+// With nested workspace folders the run belongs to the innermost one that
+// holds the document, in whatever order the client lists them.
+TEST(RunOnSave, RunsInTheInnermostFolder)
+{
+    SampleProject project;
+    std::string inner = project.file("inner");
+    std::filesystem::create_directory(inner);
+    write_file(inner + "/more.prg", "FUNCTION More\n");
+    const std::vector<std::string> orders[] = {{project.root, inner}, {inner, project.root}};
+    for (const std::vector<std::string>& folders : orders) {
+        SCOPED_TRACE(folders.front());
+        LspClient client(project.root);
+        initialize_with_folders(client, folders, {{"runOnSave", true}, {"program", "/bin/sh"}, {"args", {"-c", "pwd"}}});
+        client.notify("textDocument/didSave", {{"textDocument", {{"uri", file_uri(inner + "/more.prg")}}}});
+        ASSERT_TRUE(wait_for(client, "window/logMessage", 1));
+        std::string log = messages(client, "window/logMessage")[0]["params"]["message"];
+        EXPECT_EQ(log, "bramblex in " + inner + ":\n" + inner + "\n");
+    }
+}
+
 TEST(RunOnSave, OneRunAtATimeAndSavesDuringARunMakeOneMore)
 {
     SampleProject project;
