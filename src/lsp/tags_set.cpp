@@ -16,7 +16,7 @@ TagsFile& TagsSet::current(const std::string& path)
 {
     std::unique_ptr<TagsFile>& slot = files_[path];
     FileStamp now = stamp_of(path);
-    if (slot && slot->stamp == now) return *slot;
+    if (slot && !slot->stale && slot->stamp == now) return *slot;
     auto file = std::make_unique<TagsFile>();
     file->path = path;
     file->directory = std::filesystem::path(path).parent_path().string();
@@ -33,7 +33,7 @@ TagsFile& TagsSet::current(const std::string& path)
 void TagsSet::mark_changed(const std::string& path)
 {
     auto found = files_.find(path);
-    if (found != files_.end() && found->second) found->second->stamp = FileStamp{};
+    if (found != files_.end() && found->second) found->second->stale = true;
 }
 
 const SourceFile& TagsSet::source(const RecordRef& ref)

@@ -49,6 +49,35 @@ TEST(TagsFileChanges, ATagsFileThatDisappearsAndComesBack)
               std::vector<std::string>{"stock.prg:9"});
 }
 
+// A watcher's notice that the tags file was deleted, then that it was
+// created again: the server answers from neither the deleted file nor an
+// old reading of it.
+TEST(TagsFileChanges, ADeletionNoticedByTheWatcher)
+{
+    SampleProject project;
+    LspClient client(project.root);
+    json capabilities = {{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}};
+    client.initialize(project.root, capabilities);
+    auto tags_changed = [&](int type) {
+        client.notify("workspace/didChangeWatchedFiles",
+                      {{"changes", json::array({{{"uri", file_uri(project.file("tags"))}, {"type", type}}})}});
+    };
+    auto additem_lands = [&]() {
+        return landings(project, client.request("textDocument/definition", project.position_of("stock.prg", "additem")));
+    };
+    size_t records = client.request("workspace/symbol", {{"query", ""}})["result"].size();
+    ASSERT_GT(records, 0u);
+    std::string tags = read_file(project.file("tags")).value();
+    std::filesystem::remove(project.file("tags"));
+    tags_changed(3);
+    EXPECT_EQ(client.request("workspace/symbol", {{"query", ""}})["result"], json::array());
+    EXPECT_EQ(additem_lands(), std::vector<std::string>{});
+    write_file(project.file("tags"), tags);
+    tags_changed(1);
+    EXPECT_EQ(client.request("workspace/symbol", {{"query", ""}})["result"].size(), records);
+    EXPECT_EQ(additem_lands(), std::vector<std::string>{"stock.prg:9"});
+}
+
 TEST(TagsFileChanges, AWatcherIsRegisteredWhenTheClientOffersIt)
 {
     SampleProject project;
