@@ -2,8 +2,12 @@
 // after a save.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 #include "sample_project.h"
 
@@ -290,6 +294,60 @@ TEST(RunOnSave, OneRunAtATimeAndSavesDuringARunMakeOneMore)
     ASSERT_TRUE(wait_for(client, "window/logMessage", 2));
     EXPECT_FALSE(client.receive(800));
     EXPECT_EQ(read_file(journal).value_or(""), "start\nend\nstart\nend\n");
+}
+
+// The lock the tool takes on a folder, held as another run would hold it.
+struct FolderLock {
+    int fd;
+    explicit FolderLock(const std::string& folder) : fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd >= 0 && flock(fd, LOCK_EX) != 0) release();
+    }
+    ~FolderLock() { release(); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    void release()
+    {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+};
+
+// A run waiting for the folder's lock keeps the server from ending neither
+// at exit nor at the end of its input.  The run is left to go on alone: it
+// writes the new tags file once the lock is free.
+TEST(RunOnSave, TheServerEndsWhileARunWaitsForTheLock)
+{
+    struct Case {
+        const char* what;
+        bool by_exit;
+        int status;
+    };
+    const Case cases[] = {{"shutdown and exit", true, 0}, {"end of input", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleProject project;
+        write_file(project.file("later.prg"), later_source);
+        FolderLock lock(project.root);
+        ASSERT_GE(lock.fd, 0);
+        LspClient client(project.root);
+        client.initialize(project.root, json::object(), {{"runOnSave", true}, {"program", tool_path()}});
+        save(client, project, "later.prg");
+        if (c.by_exit) {
+            EXPECT_EQ(client.request("shutdown", nullptr)["result"], nullptr);
+            client.notify("exit", nullptr);
+        } else {
+            client.close_input();
+        }
+        EXPECT_EQ(client.wait_for_exit(5000), c.status);  // long before the lock is released
+        lock.release();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (read_file(project.file("tags")).value_or("").find("Later\t") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_NE(read_file(project.file("tags")).value_or("").find("Later\tlater.prg\tFUNCTION[ \\t]@Later\r\n"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace
