@@ -48,8 +48,6 @@ const SourceFile& TagsSet::source(const RecordRef& ref)
     return known->second;
 }
 
-namespace {
-
 Place place_in(const TagsRecord& record, std::string_view text)
 {
     FoundLine found = find_record_line_in_text(record, text);
@@ -60,8 +58,6 @@ Place place_in(const TagsRecord& record, std::string_view text)
     place.end = static_cast<uint32_t>(utf16_column(found.text, span.offset + span.length));
     return place;
 }
-
-}  // namespace
 
 std::vector<Place> TagsSet::places(const std::vector<RecordRef>& refs, const OpenDocuments& open)
 {

@@ -55,6 +55,9 @@ struct TagsFile {
     std::unordered_map<std::string_view, SourceFile> sources;
 };
 
+// The place a record describes in the text of its source file.
+Place place_in(const TagsRecord& record, std::string_view text);
+
 // A record of one of the tags files.
 struct RecordRef {
     TagsFile* tags;
