@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
 #include <thread>
-#include <unistd.h>
 
+#include "held_lock.h"
 #include "sample_project.h"
 
 namespace {
@@ -296,23 +294,6 @@ TEST(RunOnSave, OneRunAtATimeAndSavesDuringARunMakeOneMore)
     EXPECT_EQ(read_file(journal).value_or(""), "start\nend\nstart\nend\n");
 }
 
-// The lock the tool takes on a folder, held as another run would hold it.
-struct FolderLock {
-    int fd;
-    explicit FolderLock(const std::string& folder) : fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (fd >= 0 && flock(fd, LOCK_EX) != 0) release();
-    }
-    ~FolderLock() { release(); }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    void release()
-    {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
-};
-
 // A run waiting for the folder's lock keeps the server from ending neither
 // at exit nor at the end of its input.  The run is left to go on alone: it
 // writes the new tags file once the lock is free.
@@ -328,7 +309,7 @@ TEST(RunOnSave, TheServerEndsWhileARunWaitsForTheLock)
         SCOPED_TRACE(c.what);
         SampleProject project;
         write_file(project.file("later.prg"), later_source);
-        FolderLock lock(project.root);
+        HeldLock lock(project.root);
         ASSERT_GE(lock.fd, 0);
         LspClient client(project.root);
         client.initialize(project.root, json::object(), {{"runOnSave", true}, {"program", tool_path()}});
