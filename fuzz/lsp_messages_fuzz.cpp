@@ -2,11 +2,13 @@
 // reads of varying size, after a proper initialize over a small project
 // (by a client that resolves workspace symbols' ranges, or not):
 // the reader and the dispatch must never crash, never hold more than a
-// message's worth, and answer every request with one response.
+// message's worth, and answer every request with exactly one response that
+// carries its id (a frame that is no message, with one whose id is null).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "lsp/dispatch.h"
@@ -39,6 +41,25 @@ std::string initialize_message(bool resolving)
     return frame_message(body);
 }
 
+// The id a frame's request must be answered with: its own for a request,
+// null for a frame that is no message at all; nothing for a notification,
+// a client's response or a message whose answer the id cannot tell.
+struct Expected {
+    bool answered;
+    json id;
+};
+
+Expected expected_answer(const Frame& frame)
+{
+    if (frame.kind != FrameKind::message || nests_too_deep(frame.body)) return {true, nullptr};
+    json message = json::parse(frame.body, nullptr, false);
+    if (message.is_discarded()) return {true, nullptr};
+    if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) return {false, {}};
+    auto id = message.find("id");
+    if (id == message.end() || !(id->is_string() || id->is_number_integer())) return {false, {}};
+    return {true, *id};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -47,10 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Session session;
     session.tool_runs_allowed = false;
     size_t sent = 0;
+    std::vector<json> responses;  // to the frame being dispatched
     session.send = [&](const json& message) {
         std::string body = message.dump(-1, ' ', false, json::error_handler_t::replace);
         if (body.empty()) invariant_failed("an empty message", "");
         ++sent;
+        if (!message.contains("method")) responses.push_back(message.value("id", json()));
     };
     Dispatcher dispatcher(session);
     MessageReader reader;
@@ -64,7 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (reader.pending() > largest_message + longest_header_line + chunk)
             invariant_failed("the reader holds too much", std::to_string(reader.pending()));
         while (std::optional<Frame> frame = reader.next()) {
+            responses.clear();
             dispatcher.on_frame(*frame);
+            if (responses.size() > 1) invariant_failed("two responses to one frame", visible(frame->body.substr(0, 200)));
+            Expected expected = expected_answer(*frame);
+            if (expected.answered && (responses.size() != 1 || responses[0] != expected.id))
+                invariant_failed("a request without its one response", visible(frame->body.substr(0, 200)));
             if (dispatcher.finished()) break;
         }
     }

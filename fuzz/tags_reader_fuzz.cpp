@@ -1,9 +1,10 @@
 // Arbitrary bytes as a tags file and as a source file: reading, the
-// lookups and the search for each record's line must never crash, every
-// record must be found again by its own name, the line found over the
-// whole text must be the one found over its lines (for a pattern that holds
-// its name, as the tool's do), and the search of
-// workspace symbols must find exactly the names that hold its query.
+// lookups and the server's search for each record's place must never crash,
+// every record must be found again by its own name, the place must lie on
+// a line of the source (on the line found over its lines, for a pattern
+// that holds its name, as the tool's do, and for one of no known shape), and
+// the search of workspace symbols must find exactly the names that hold its
+// query.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "lsp/pattern_search.h"
 #include "lsp/source_text.h"
 #include "lsp/symbol_search.h"
+#include "lsp/tags_set.h"
 #include "tagsfile/tags_reader.h"
 
 namespace {
@@ -58,19 +60,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             invariant_failed("a record not found by its name", std::string(record.name));
         size_t line = find_record_line(record, source.lines);
         if (line != 0 && line >= source.lines.size()) invariant_failed("a line beyond the source", std::to_string(line));
-        // The search over the whole text looks only at lines that hold the
-        // name, as every line does that a pattern holding the name
-        // describes; the tool writes no other pattern.
+        // The server's search, over the whole text: the line it finds is a
+        // line of the source, with its text.
+        FoundLine found_line = find_record_line_in_text(record, source_bytes);
+        if (found_line.number != 0 && found_line.number >= source.lines.size())
+            invariant_failed("a line found beyond the source", std::to_string(found_line.number));
+        if (found_line.number < source.lines.size() && found_line.text != source.lines[found_line.number])
+            invariant_failed("a line found with another line's text", std::to_string(found_line.number));
+        // It looks only at lines that hold the name, as every line does
+        // that a pattern holding the name describes (the tool writes no
+        // other), or for a pattern of no known shape at those that hold
+        // its longest plain run.
         bool pattern_holds_name = record.pattern.find(record.name) != std::string_view::npos;
         if ((pattern_holds_name || record.shape == TagShape::file || record.shape == TagShape::other) &&
-            find_record_line_in_text(record, source_bytes).number != line)
+            found_line.number != line)
             invariant_failed("another line found over the whole text", std::string(record.name));
-        if (line < source.lines.size()) {
-            NameSpan span = find_name_on_line(record.name, source.lines[line]);
-            if (span.offset + span.length > source.lines[line].size())
-                invariant_failed("a name beyond its line", std::string(record.name));
-            utf16_column(source.lines[line], span.offset);
-        }
+        // The place answered: on the line found, its columns within it.
+        Place place = place_in(record, source_bytes);
+        if (place.line != found_line.number) invariant_failed("a place on another line", std::string(record.name));
+        size_t line_columns = utf16_column(found_line.text, found_line.text.size());
+        if (place.start > place.end || place.end > line_columns)
+            invariant_failed("a name beyond its line", std::string(record.name));
         find_tags_with_prefix(index, record.name.substr(0, 2), 10);
     }
     check_symbol_search(index, source_bytes.substr(0, 3));

@@ -39,9 +39,14 @@ const std::map<std::string, NotificationHandler, std::less<>> notification_handl
     {"$/cancelRequest", ignore_notification},  // every request is answered at once
 };
 
-// True when the text nests arrays and objects deeper than deepest_json;
-// brackets inside strings do not count.
-bool nests_too_deep(const std::string& text)
+bool is_valid_id(const json& id)
+{
+    return id.is_string() || id.is_number_integer();
+}
+
+}  // namespace
+
+bool nests_too_deep(std::string_view text)
 {
     int depth = 0;
     bool in_string = false;
@@ -61,13 +66,6 @@ bool nests_too_deep(const std::string& text)
     }
     return false;
 }
-
-bool is_valid_id(const json& id)
-{
-    return id.is_string() || id.is_number_integer();
-}
-
-}  // namespace
 
 void Dispatcher::on_frame(const Frame& frame)
 {

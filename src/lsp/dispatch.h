@@ -3,11 +3,16 @@
 // shutdown, exit) and hands requests and notifications to their handlers.
 #pragma once
 
+#include <string_view>
+
 #include "lsp/framing.h"
 #include "lsp/session.h"
 
 // JSON nested deeper than this is refused before it is parsed.
 constexpr int deepest_json = 512;
+// True when the text nests arrays and objects deeper than deepest_json;
+// brackets inside strings do not count.
+bool nests_too_deep(std::string_view text);
 
 class Dispatcher {
 public:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lsp/anywhere_match.h"
 #include "lsp/source_text.h"
 
 namespace {
@@ -156,11 +157,10 @@ bool matches_c_line(std::string_view pattern, std::string_view line)
     return std::any_of(end.begin(), end.end(), [&](uint32_t p) { return ends_c_line(line, p); });
 }
 
+// Both in UTF-8 here; taken as characters.
 bool matches_anywhere(std::string_view pattern, std::string_view line)
 {
-    Positions every(line.size() + 1);
-    for (uint32_t p = 0; p < every.size(); ++p) every[p] = p;
-    return !after_literal(line, std::move(every), pattern).empty();
+    return pattern_occurs_in(code_points(pattern), code_points(line));
 }
 
 bool is_whole_word_at(std::string_view line, size_t at_offset, size_t length)
@@ -259,12 +259,71 @@ size_t line_ends_before(std::string_view text, size_t offset)
     return count;
 }
 
-FoundLine line_numbered(std::string_view text, size_t start)
+// The line of text that begins at start, without its line end.
+std::string_view line_at(std::string_view text, size_t start)
 {
     size_t end = text.find('\n', start);
     std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return {line_ends_before(text, start), line};
+    return line;
+}
+
+FoundLine line_numbered(std::string_view text, size_t start)
+{
+    return {line_ends_before(text, start), line_at(text, start)};
+}
+
+// The start of the first line that holds part (any line, for an empty
+// part), is no longer than longest_matched_line and is taken by accept;
+// npos when there is none.
+template <class Accept>
+size_t first_line_holding(std::string_view text, std::string_view part, Accept accept)
+{
+    for (size_t at = find_bytes(text, part, 0); at != std::string_view::npos && at < text.size();) {
+        // The line end before the occurrence; for an empty part, at is a
+        // line's start and may itself be the end of an empty line.
+        size_t newline = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+        size_t start = newline == std::string_view::npos ? 0 : newline + 1;
+        std::string_view line = line_at(text, start);
+        if (line.size() <= longest_matched_line && accept(line)) return start;
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) break;
+        at = find_bytes(text, part, end + 1);
+    }
+    return std::string_view::npos;
+}
+
+// The longest run of the pattern that is plain ASCII text, without '?' or
+// "[ \t]@": every line the pattern describes holds it.
+std::string_view longest_literal_run(std::string_view pattern)
+{
+    std::string_view longest;
+    size_t run_start = 0;
+    for (size_t i = 0; i <= pattern.size();) {
+        bool at_blanks = pattern.substr(i, pattern_blanks.size()) == pattern_blanks;
+        bool ends_run = i == pattern.size() || at_blanks || pattern[i] == '?' || static_cast<unsigned char>(pattern[i]) >= 0x80;
+        if (!ends_run) {
+            ++i;
+            continue;
+        }
+        if (i - run_start > longest.size()) longest = pattern.substr(run_start, i - run_start);
+        i += at_blanks ? pattern_blanks.size() : 1;
+        run_start = i;
+    }
+    return longest;
+}
+
+// A pattern of no shape the tool writes may describe any line, one without
+// the name too; the lines tried are those that hold its longest plain run.
+FoundLine find_other_record_line(const TagsRecord& record, std::string_view text)
+{
+    size_t start = first_line_holding(text, longest_literal_run(record.pattern),
+                                      [&](std::string_view line) { return pattern_matches_line(record, line); });
+    if (start == std::string_view::npos)
+        start = first_line_holding(text, record.name, [&](std::string_view line) {
+            return find_whole_word(record.name, line) != std::string_view::npos;
+        });
+    return line_numbered(text, start == std::string_view::npos ? 0 : start);
 }
 
 
@@ -273,13 +332,7 @@ FoundLine line_numbered(std::string_view text, size_t start)
 FoundLine find_record_line_in_text(const TagsRecord& record, std::string_view text)
 {
     if (record.shape == TagShape::file || record.name.empty()) return line_numbered(text, 0);
-    if (record.shape == TagShape::other) {
-        SourceText source = split_source_text(std::string(text));
-        size_t number = find_record_line(record, source.lines);
-        size_t start = 0;
-        for (size_t i = 0; i < number; ++i) start = text.find('\n', start) + 1;
-        return line_numbered(text, start);
-    }
+    if (record.shape == TagShape::other) return find_other_record_line(record, text);
     size_t fallback = std::string_view::npos;
     for (size_t at = find_bytes(text, record.name, 0); at != std::string_view::npos;) {
         size_t start = text.rfind('\n', at);

@@ -28,8 +28,9 @@ size_t find_record_line(const TagsRecord& record, const std::vector<std::string_
 
 // The same over a whole text, without splitting it into lines first: only
 // the lines that hold the name are looked at, since every line a keyword,
-// assembler or C/C++ pattern describes holds it.  The line's text is
-// returned with its number.
+// assembler or C/C++ pattern describes holds it; for a pattern of no shape
+// the tool writes, those that hold its longest run of plain text.  The
+// line's text is returned with its number.
 struct FoundLine {
     size_t number;
     std::string_view text;

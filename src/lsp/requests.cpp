@@ -242,10 +242,20 @@ void on_did_save(Session& session, const json& params)
 {
     std::optional<std::string> path = document_path(params);
     if (!path || !session.run_tool_on_save || !session.tool_runs_allowed) return;
-    std::string folder = std::filesystem::path(*path).parent_path().string();
+    // The run belongs to the innermost workspace folder that holds the
+    // document.  Outside every folder nothing runs: the "tags" in the
+    // document's own directory may be another tool's file, or one the user
+    // keeps by hand, and a run would replace it.
+    const std::string* folder = nullptr;
     for (const std::string& candidate : session.folders)
-        if (is_inside(*path, candidate)) folder = candidate;
-    if (std::optional<ToolOutcome> failed = session.runner.request(session.tool, folder))
+        if (is_inside(*path, candidate) && (!folder || candidate.size() > folder->size())) folder = &candidate;
+    if (!folder) {
+        notify(session, "window/logMessage",
+               {{"type", message_type_log},
+                {"message", "bramblex not run: " + line_as_utf8(*path) + " is in no workspace folder"}});
+        return;
+    }
+    if (std::optional<ToolOutcome> failed = session.runner.request(session.tool, *folder))
         report_tool_run(session, *failed);
 }
 

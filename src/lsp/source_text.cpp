@@ -123,6 +123,7 @@ std::optional<std::string> read_small_file(const std::string& path, size_t limit
 size_t find_bytes(std::string_view text, std::string_view part, size_t from)
 {
     if (from > text.size()) return std::string_view::npos;
+    if (part.empty()) return from;  // memmem must not see an empty view's null pointer
     const void* found = memmem(text.data() + from, text.size() - from, part.data(), part.size());
     return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
 }

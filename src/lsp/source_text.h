@@ -40,8 +40,8 @@ FileStamp stamp_of(const std::string& path);
 std::optional<std::string> read_small_file(const std::string& path, size_t limit = largest_source_file,
                                            FileStamp* stamp = nullptr);
 
-// The first occurrence of part in text at or after from; npos when there is
-// none.  By memmem, which skips through a long text faster than a search
+// The first occurrence of part in text at or after from (an empty part is
+// found at from); npos when there is none.  By memmem, which skips through a long text faster than a search
 // for the first byte followed by a compare at each of its occurrences.
 size_t find_bytes(std::string_view text, std::string_view part, size_t from = 0);
 

@@ -16,7 +16,7 @@ TagsFile& TagsSet::current(const std::string& path)
 {
     std::unique_ptr<TagsFile>& slot = files_[path];
     FileStamp now = stamp_of(path);
-    if (slot && slot->stamp == now) return *slot;
+    if (slot && !slot->stale && slot->stamp == now) return *slot;
     auto file = std::make_unique<TagsFile>();
     file->path = path;
     file->directory = std::filesystem::path(path).parent_path().string();
@@ -33,7 +33,7 @@ TagsFile& TagsSet::current(const std::string& path)
 void TagsSet::mark_changed(const std::string& path)
 {
     auto found = files_.find(path);
-    if (found != files_.end() && found->second) found->second->stamp = FileStamp{};
+    if (found != files_.end() && found->second) found->second->stale = true;
 }
 
 const SourceFile& TagsSet::source(const RecordRef& ref)
@@ -48,8 +48,6 @@ const SourceFile& TagsSet::source(const RecordRef& ref)
     return known->second;
 }
 
-namespace {
-
 Place place_in(const TagsRecord& record, std::string_view text)
 {
     FoundLine found = find_record_line_in_text(record, text);
@@ -60,8 +58,6 @@ Place place_in(const TagsRecord& record, std::string_view text)
     place.end = static_cast<uint32_t>(utf16_column(found.text, span.offset + span.length));
     return place;
 }
-
-}  // namespace
 
 std::vector<Place> TagsSet::places(const std::vector<RecordRef>& refs, const OpenDocuments& open)
 {

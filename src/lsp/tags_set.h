@@ -35,6 +35,10 @@ struct TagsFile {
     std::string path;       // the tags file
     std::string directory;  // record file names are relative to it
     FileStamp stamp;
+    // Set by a watcher's notice or a run of the tool: read again at the
+    // next request whatever the stamp says, since a deleted file's stamp
+    // equals that of one that never existed.
+    bool stale = false;
     // Tells this reading of the tags file from every other one, so that a
     // record number handed to the client can be checked when it comes back.
     uint64_t generation = 0;
@@ -50,6 +54,9 @@ struct TagsFile {
     // The source file of each file name of the records, made once.
     std::unordered_map<std::string_view, SourceFile> sources;
 };
+
+// The place a record describes in the text of its source file.
+Place place_in(const TagsRecord& record, std::string_view text);
 
 // A record of one of the tags files.
 struct RecordRef {

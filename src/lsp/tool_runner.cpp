@@ -53,10 +53,17 @@ int wait_for(pid_t child)
 
 }  // namespace
 
+// The server is ending.  A run still going on may wait a long time, for
+// the folder's lock held by another run (a user's, at its question), so it
+// is not waited for: it is left to finish alone and, once the server is
+// gone, reaped by init.  It gets no signal, since an interrupt would take
+// the tool's abort path and delete the tags file; the tool passes over
+// output it can no longer write.  A run that has already ended is reaped
+// here.
 ToolRunner::~ToolRunner()
 {
     if (output_fd_ >= 0) close(output_fd_);
-    if (child_ > 0) wait_for(child_);
+    if (child_ > 0) waitpid(child_, nullptr, WNOHANG);
 }
 
 std::optional<ToolOutcome> ToolRunner::request(const ToolCommand& command, const std::string& folder)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console_text.h"
+#include "held_lock.h"
 #include "process.h"
 
 namespace concurrent_fixture {
@@ -62,24 +63,5 @@ inline std::string after_waiting(const std::string& alone)
     if (alone.compare(0, banner.size(), banner) != 0) return "(no banner in: " + alone + ")";
     return banner + console_text::waiting + alone.substr(banner.size());
 }
-
-// The lock a run takes on its directory, held by the test as another run
-// holds it.
-struct HeldLock {
-    int fd = -1;
-    explicit HeldLock(const std::string& directory)
-    {
-        fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0 && flock(fd, LOCK_EX) != 0) release();
-    }
-    ~HeldLock() { release(); }
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-    void release()
-    {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
-};
 
 }  // namespace concurrent_fixture

@@ -2,9 +2,11 @@
 // after a save.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "held_lock.h"
 #include "sample_project.h"
 
 namespace {
@@ -47,6 +49,35 @@ TEST(TagsFileChanges, ATagsFileThatDisappearsAndComesBack)
     write_file(project.file("tags"), tags);
     EXPECT_EQ(landings(project, client.request("textDocument/definition", project.position_of("stock.prg", "additem"))),
               std::vector<std::string>{"stock.prg:9"});
+}
+
+// A watcher's notice that the tags file was deleted, then that it was
+// created again: the server answers from neither the deleted file nor an
+// old reading of it.
+TEST(TagsFileChanges, ADeletionNoticedByTheWatcher)
+{
+    SampleProject project;
+    LspClient client(project.root);
+    json capabilities = {{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}};
+    client.initialize(project.root, capabilities);
+    auto tags_changed = [&](int type) {
+        client.notify("workspace/didChangeWatchedFiles",
+                      {{"changes", json::array({{{"uri", file_uri(project.file("tags"))}, {"type", type}}})}});
+    };
+    auto additem_lands = [&]() {
+        return landings(project, client.request("textDocument/definition", project.position_of("stock.prg", "additem")));
+    };
+    size_t records = client.request("workspace/symbol", {{"query", ""}})["result"].size();
+    ASSERT_GT(records, 0u);
+    std::string tags = read_file(project.file("tags")).value();
+    std::filesystem::remove(project.file("tags"));
+    tags_changed(3);
+    EXPECT_EQ(client.request("workspace/symbol", {{"query", ""}})["result"], json::array());
+    EXPECT_EQ(additem_lands(), std::vector<std::string>{});
+    write_file(project.file("tags"), tags);
+    tags_changed(1);
+    EXPECT_EQ(client.request("workspace/symbol", {{"query", ""}})["result"].size(), records);
+    EXPECT_EQ(additem_lands(), std::vector<std::string>{"stock.prg:9"});
 }
 
 TEST(TagsFileChanges, AWatcherIsRegisteredWhenTheClientOffersIt)
@@ -180,6 +211,71 @@ TEST(RunOnSave, NoTerminalAndNoInput)
     EXPECT_NE(log.find(project.root + "\n"), std::string::npos) << log;
 }
 
+// Initializes with these workspace folders (none: no workspace at all).
+void initialize_with_folders(LspClient& client, const std::vector<std::string>& folders, const json& options)
+{
+    json params = {{"processId", nullptr}, {"capabilities", json::object()}, {"initializationOptions", options}};
+    if (!folders.empty()) {
+        params["rootUri"] = file_uri(folders.front());
+        params["workspaceFolders"] = json::array();
+        for (const std::string& folder : folders)
+            params["workspaceFolders"].push_back({{"uri", file_uri(folder)}, {"name", folder}});
+    }
+    ASSERT_TRUE(client.request("initialize", params).contains("result"));
+    client.notify("initialized", json::object());
+}
+
+// A save outside every workspace folder runs nothing, whatever "tags" is
+// in the document's directory: another tool's file stays as it was.
+TEST(RunOnSave, NotRunForADocumentOutsideTheWorkspace)
+{
+    const std::string foreign = "!_TAG_FILE_FORMAT\t2\t/extended format/\nBrew\tcafe.prg\t/^FUNCTION Brew$/;\"\tf\n";
+    struct Case {
+        const char* what;
+        bool with_workspace;
+    };
+    const Case cases[] = {{"a workspace elsewhere", true}, {"no workspace at all", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleProject project;
+        std::string elsewhere = project.temp.file("elsewhere");
+        std::filesystem::create_directory(elsewhere);
+        write_file(elsewhere + "/tags", foreign);
+        write_file(elsewhere + "/hello.c", "int hello(void)\n{\n}\n");
+        LspClient client(project.root);
+        std::vector<std::string> folders;
+        if (c.with_workspace) folders.push_back(project.root);
+        initialize_with_folders(client, folders, {{"runOnSave", true}, {"program", tool_path()}});
+        client.notify("textDocument/didSave", {{"textDocument", {{"uri", file_uri(elsewhere + "/hello.c")}}}});
+        ASSERT_TRUE(wait_for(client, "window/logMessage", 1));
+        std::string log = messages(client, "window/logMessage")[0]["params"]["message"];
+        EXPECT_NE(log.find("not run"), std::string::npos) << log;
+        EXPECT_EQ(read_file(elsewhere + "/tags").value_or(""), foreign);
+        EXPECT_FALSE(client.receive(300));
+        EXPECT_TRUE(messages(client, "window/showMessage").empty());
+    }
+}
+
+// With nested workspace folders the run belongs to the innermost one that
+// holds the document, in whatever order the client lists them.
+TEST(RunOnSave, RunsInTheInnermostFolder)
+{
+    SampleProject project;
+    std::string inner = project.file("inner");
+    std::filesystem::create_directory(inner);
+    write_file(inner + "/more.prg", "FUNCTION More\n");
+    const std::vector<std::string> orders[] = {{project.root, inner}, {inner, project.root}};
+    for (const std::vector<std::string>& folders : orders) {
+        SCOPED_TRACE(folders.front());
+        LspClient client(project.root);
+        initialize_with_folders(client, folders, {{"runOnSave", true}, {"program", "/bin/sh"}, {"args", {"-c", "pwd"}}});
+        client.notify("textDocument/didSave", {{"textDocument", {{"uri", file_uri(inner + "/more.prg")}}}});
+        ASSERT_TRUE(wait_for(client, "window/logMessage", 1));
+        std::string log = messages(client, "window/logMessage")[0]["params"]["message"];
+        EXPECT_EQ(log, "bramblex in " + inner + ":\n" + inner + "\n");
+    }
+}
+
 TEST(RunOnSave, OneRunAtATimeAndSavesDuringARunMakeOneMore)
 {
     SampleProject project;
@@ -196,6 +292,43 @@ TEST(RunOnSave, OneRunAtATimeAndSavesDuringARunMakeOneMore)
     ASSERT_TRUE(wait_for(client, "window/logMessage", 2));
     EXPECT_FALSE(client.receive(800));
     EXPECT_EQ(read_file(journal).value_or(""), "start\nend\nstart\nend\n");
+}
+
+// A run waiting for the folder's lock keeps the server from ending neither
+// at exit nor at the end of its input.  The run is left to go on alone: it
+// writes the new tags file once the lock is free.
+TEST(RunOnSave, TheServerEndsWhileARunWaitsForTheLock)
+{
+    struct Case {
+        const char* what;
+        bool by_exit;
+        int status;
+    };
+    const Case cases[] = {{"shutdown and exit", true, 0}, {"end of input", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleProject project;
+        write_file(project.file("later.prg"), later_source);
+        HeldLock lock(project.root);
+        ASSERT_GE(lock.fd, 0);
+        LspClient client(project.root);
+        client.initialize(project.root, json::object(), {{"runOnSave", true}, {"program", tool_path()}});
+        save(client, project, "later.prg");
+        if (c.by_exit) {
+            EXPECT_EQ(client.request("shutdown", nullptr)["result"], nullptr);
+            client.notify("exit", nullptr);
+        } else {
+            client.close_input();
+        }
+        EXPECT_EQ(client.wait_for_exit(5000), c.status);  // long before the lock is released
+        lock.release();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (read_file(project.file("tags")).value_or("").find("Later\t") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_NE(read_file(project.file("tags")).value_or("").find("Later\tlater.prg\tFUNCTION[ \\t]@Later\r\n"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

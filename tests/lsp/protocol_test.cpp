@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "sample_project.h"
@@ -229,6 +230,34 @@ TEST(BadTagsFiles, BinaryHugeAndForeignFiles)
         EXPECT_TRUE(symbols["result"].is_array()) << what;
         EXPECT_EQ(client.request("shutdown", nullptr)["result"], nullptr) << what;
     }
+}
+
+// Records of no shape the tool writes, with patterns of thousands of '?',
+// over a file of long lines: each pattern may begin anywhere in a line, and
+// the answer still comes (within the client's time limit) and is right.
+TEST(BadTagsFiles, PatternsOfThousandsOfAnyCharacter)
+{
+    TempDir temp;
+    std::string any(3000, '?');
+    std::string source;
+    for (int line = 0; line < 300; ++line) {
+        if (line == 100) source += std::string(10, 'a') + " N1 " + std::string(3986, 'a') + "\n";
+        else if (line == 249) source += std::string(2999, 'c') + "x" + std::string(1000, 'c') + "\n";  // too soon
+        else if (line == 250) source += std::string(3500, 'b') + "x" + std::string(499, 'b') + "\n";
+        else source += std::string(4000, 'a') + "\n";
+    }
+    write_file(temp.file("long.c"), source);
+    write_file(temp.file("tags"), "N0\tlong.c\t" + any + "[ \\t]@x\n"      // fits line 250
+                                  "N1\tlong.c\t" + any + "[ \\t]@y\n"      // fits no line: the name's line
+                                  "N2\tlong.c\t[ \\t]@" + any + "x\n");  // fits line 250
+    LspClient client(temp.path);
+    client.initialize(temp.path);
+    json symbols = client.request("workspace/symbol", {{"query", "N"}});
+    ASSERT_TRUE(symbols.contains("result")) << symbols.dump();
+    std::map<std::string, int> lines;
+    for (const json& symbol : symbols["result"])
+        lines[symbol["name"]] = symbol["location"]["range"]["start"]["line"];
+    EXPECT_EQ(lines, (std::map<std::string, int>{{"N0", 250}, {"N1", 100}, {"N2", 250}}));
 }
 
 TEST(BadTagsFiles, ASourceFileThatIsBinaryOrMissing)

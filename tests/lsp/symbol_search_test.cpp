@@ -77,9 +77,13 @@ TEST(SourceFiles, FindBytesFromAnOffset)
     const std::tuple<std::string_view, size_t, size_t> cases[] = {
         {"bc", 0, 1}, {"bc", 1, 1}, {"bc", 2, 4}, {"bc", 5, std::string_view::npos}, {"bc", 7, std::string_view::npos},
         {"abcabcx", 0, std::string_view::npos}, {"c", 5, 5}, {"x", 0, std::string_view::npos},
+        // An empty part, an empty view's null pointer among them, is found
+        // where the search starts.
+        {std::string_view{}, 0, 0}, {"", 6, 6}, {std::string_view{}, 7, std::string_view::npos},
     };
     for (const auto& [part, from, expected] : cases) EXPECT_EQ(find_bytes(text, part, from), expected) << part << from;
     EXPECT_EQ(find_bytes(std::string_view("a\0b\0c", 5), std::string_view("\0c", 2)), 3u);
+    EXPECT_EQ(find_bytes(std::string_view{}, std::string_view{}), 0u);
 }
 
 // The line number of a record whose line starts far into the file, on both

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
+#include "lsp/anywhere_match.h"
 #include "lsp/framing.h"
 #include "lsp/pattern_search.h"
 #include "lsp/source_text.h"
@@ -78,6 +80,62 @@ TEST(PatternMeaning, FindsTheLineAndFallsBack)
     EXPECT_EQ(line_of("x", "x[ \\t]@odd", "a x odd\n"), 0u);  // an "other" pattern anywhere in a line
     EXPECT_EQ(line_of("x", "x[ \\t]@odd", "\na x   odd\n"), 1u);
     EXPECT_EQ(line_of("Main", "PROCEDURE[ \\t]@Main", std::string(5000, ' ') + "PROCEDURE Main\nMain\n"), 1u);
+}
+
+// The plain meaning of a pattern that may begin anywhere, by trying every
+// way: 'a' literal, '?' any character, ' ' a run of blanks (for "[ \t]@").
+bool plain_match_from(const std::u32string& pieces, size_t piece, const std::u32string& line, size_t at)
+{
+    if (piece == pieces.size()) return true;
+    char32_t c = pieces[piece];
+    if (c == U' ')
+        return plain_match_from(pieces, piece + 1, line, at) ||
+               (at < line.size() && (line[at] == U' ' || line[at] == U'\t') && plain_match_from(pieces, piece, line, at + 1));
+    if (at >= line.size()) return false;
+    return (c == U'?' || line[at] == c) && plain_match_from(pieces, piece + 1, line, at + 1);
+}
+
+// The sets of positions cross words of 64 bits: lines up to 300 characters,
+// runs of '?' and of blanks longer than a word.
+TEST(PatternMeaning, AnywhereAgreesWithAPlainSearch)
+{
+    std::mt19937 random(2024);
+    const char32_t line_chars[] = {U'a', U'b', U' ', U'\t', U'\u00e9'};
+    const char32_t piece_chars[] = {U'a', U'b', U'?', U' ', U'\u00e9'};
+    int matched = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::u32string line;
+        size_t length = random() % 300;
+        // Long runs of one character make long runs of blanks.
+        while (line.size() < length) line.append(1 + random() % 80, line_chars[random() % 5]);
+        std::u32string pieces;
+        size_t count = random() % 8;
+        for (size_t i = 0; i < count; ++i) {
+            char32_t c = piece_chars[random() % 5];
+            pieces.append(c == U'?' ? 1 + random() % 100 : 1, c);
+        }
+        std::u32string pattern;
+        for (char32_t c : pieces) pattern += c == U' ' ? std::u32string(U"[ \\t]@") : std::u32string(1, c);
+        bool expected = false;
+        for (size_t at = 0; at <= line.size() && !expected; ++at) expected = plain_match_from(pieces, 0, line, at);
+        ASSERT_EQ(pattern_occurs_in(pattern, line), expected) << round;
+        matched += expected;
+    }
+    EXPECT_GT(matched, 300);
+    EXPECT_LT(matched, 2700);
+}
+
+// Characters, not bytes: the '?' of a record of no known shape is one
+// character of a UTF-8 line or one byte of a line in a DOS code page.
+TEST(PatternMeaning, AnywhereCountsCharacters)
+{
+    auto matches = [](const std::string& pattern, const std::string& line) {
+        return pattern_matches_line({"x", "x", pattern, tag_shape("x", pattern)}, line);
+    };
+    EXPECT_TRUE(matches("?x[ \\t]@", "\xe2\x82\xacx"));    // the euro sign is one character
+    EXPECT_FALSE(matches("??x[ \\t]@", "\xe2\x82\xacx"));  // not three
+    EXPECT_TRUE(matches("??x[ \\t]@", "\x80\x81x"));        // two bytes of a code page
+    EXPECT_TRUE(matches("caf\xc3\xa9[ \\t]@x", "caf\xe9 x"));  // é in UTF-8 or Latin-1
 }
 
 TEST(PatternMeaning, NameSpanAndColumns)
