@@ -38,7 +38,6 @@ void set_up_once()
     done = true;
     enter_scratch_directory();
     unsetenv("BRAMBLEX");
-    clock_start();
     write_whole_file(source_name, source_text);
 }
 
@@ -103,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     char program[] = "bramblex";
     char spec[] = "SRC.PRG";
     char* argv[] = {program, spec, nullptr};
-    int status = run_bramblex(2, argv, 0);
+    int status = run_bramblex(2, argv, 0, clock_start());
     std::string console = console_capture_end();
 
     if (status != 0) invariant_failed("the run did not end with status 0", console);

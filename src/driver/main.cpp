@@ -7,8 +7,8 @@
 
 int main(int argc, char** argv)
 {
-    clock_start();
+    ProgramStart started = clock_start();
     // A console that goes away must not stop a run halfway.
     signal(SIGPIPE, SIG_IGN);
-    return run_bramblex(argc, argv, default_scan_workers());
+    return run_bramblex(argc, argv, default_scan_workers(), started);
 }

@@ -47,6 +47,7 @@ struct RunState {
     ScanCounts scanned;
     int64_t line_count = 0;
     bool new_file = true;
+    ProgramStart started;  // for the summary's elapsed time
 };
 
 bool install_handler()
@@ -99,7 +100,7 @@ void open_for_create(RunState& run)
 
 void print_summary(const RunState& run)
 {
-    int64_t elapsed = clock_hundredths();
+    int64_t elapsed = clock_hundredths(run.started);
     int64_t files = run.scanned.files_opened;
     console_printf(summary_format, files, files == 1 ? " " : "s ", run.scanned.records, elapsed / 100,
                    elapsed % 100);
@@ -149,12 +150,13 @@ int run_once(RunState& run, int argc, char** argv, int scan_workers)
 
 }  // namespace
 
-int run_bramblex(int argc, char** argv, int scan_workers)
+int run_bramblex(int argc, char** argv, int scan_workers, const ProgramStart& started)
 {
     set_abort_cleanup(clean_up_after_abort);
     keep_standard_streams_apart();
     // Outside the try: the abort path closes the tags file it holds.
     RunState run;
+    run.started = started;
     try {
         return run_once(run, argc, argv, scan_workers);
     } catch (const std::bad_alloc&) {

@@ -1,19 +1,13 @@
 // Steady clock measured from program start.
 #include "platform/clock.h"
 
-#include <chrono>
-
-namespace {
-std::chrono::steady_clock::time_point program_start = std::chrono::steady_clock::now();
+ProgramStart clock_start()
+{
+    return ProgramStart{std::chrono::steady_clock::now()};
 }
 
-void clock_start()
+int64_t clock_hundredths(const ProgramStart& start)
 {
-    program_start = std::chrono::steady_clock::now();
-}
-
-int64_t clock_hundredths()
-{
-    auto elapsed = std::chrono::steady_clock::now() - program_start;
+    auto elapsed = std::chrono::steady_clock::now() - start.at;
     return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 10;
 }

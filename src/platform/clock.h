@@ -1,10 +1,16 @@
 // Elapsed time since the program started.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
-// Marks the start of the program; called once, first thing.
-void clock_start();
+// The moment the program started, taken first thing in main and passed to
+// the run that reports its elapsed time.
+struct ProgramStart {
+    std::chrono::steady_clock::time_point at;
+};
 
-// Hundredths of a second since clock_start.
-int64_t clock_hundredths();
+ProgramStart clock_start();
+
+// Hundredths of a second since start.
+int64_t clock_hundredths(const ProgramStart& start);

@@ -76,7 +76,7 @@ void act_at(const char* where)
 
 int main(int argc, char** argv)
 {
-    clock_start();
+    ProgramStart started = clock_start();
     signal(SIGPIPE, SIG_IGN);
     int scan_workers = 0;
     if (const char* spec = getenv("BRAMBLEX_FAIL_ALLOC")) {
@@ -94,5 +94,5 @@ int main(int argc, char** argv)
     }
     handler_install_hook = handler_install;
     checkpoint_hook = act_at;
-    return run_bramblex(argc, argv, scan_workers);
+    return run_bramblex(argc, argv, scan_workers, started);
 }
