@@ -76,11 +76,6 @@ folded_range(const std::vector<uint32_t>& table, const TagsIndex& index, std::st
 
 }  // namespace
 
-char fold_case(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 bool equal_nocase(std::string_view a, std::string_view b)
 {
     return compare_folded(a, b) == 0;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/letter_case.h"
+
 // The shape of a record, told from its pattern as the tool writes it.
 enum class TagShape : uint8_t {
     keyword,         // [(s)]KEYWORD[ \t]@NAME, without the static marker
@@ -67,8 +69,7 @@ bool is_tag_name_char(char c);
 // has none.
 std::string_view last_name_part(std::string_view name);
 
-// ASCII-only case folding, the folding of the tool's sort.
-char fold_case(char c);
+// Comparisons with letter case folded by the tool's one fold (fold_case).
 bool equal_nocase(std::string_view a, std::string_view b);
 bool starts_with_nocase(std::string_view text, std::string_view prefix);
 bool contains_nocase(std::string_view text, std::string_view part);

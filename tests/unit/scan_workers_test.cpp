@@ -65,7 +65,7 @@ std::vector<SourceFile> random_project(std::mt19937& random, bool with_oddities)
     std::vector<SourceFile> files;
     int count = 5 + static_cast<int>(random() % 40);
     for (int i = 0; i < count; ++i)
-        files.push_back({std::string("f").append(std::to_string(i)) + extensions[random() % std::size(extensions)],
+        files.push_back({numbered_name("f", i, extensions[random() % std::size(extensions)]),
                          random_source(random, random() % 200)});
     if (with_oddities) {
         files.push_back({"many.prg", many_records()});
@@ -119,7 +119,7 @@ TEST(ScanAhead, GoesOnAfterAFileOnlyTheMainThreadMayScan)
 {
     std::mt19937 random(11);
     std::vector<SourceFile> files;
-    for (int i = 0; i < 100; ++i) files.push_back({std::string("s").append(std::to_string(i)) + ".prg", random_source(random, 20)});
+    for (int i = 0; i < 100; ++i) files.push_back({numbered_name("s", i, ".prg"), random_source(random, 20)});
     for (int i = 0; i < 5; ++i) files.push_back({numbered_name("many", i, ".prg"), many_records()});
     int64_t ahead = 0;
     ScanResult one_at_a_time = scan_with_workers(0, files, {"*.prg"}, ahead);
