@@ -9,6 +9,7 @@
 
 #include "control/abort.h"
 #include "control/console.h"
+#include "platform/large_block.h"
 #include "platform/memory.h"
 #include "tagsfile/file_names.h"
 #include "tagsfile/line_order.h"
@@ -16,10 +17,17 @@
 
 namespace {
 
+// The table of lines and the text they are in.  Both start out in one
+// block, allocated once for the file's size and line count (a tags file of
+// the most lines one run may sort, text and table together, fits one large
+// page); a part that outgrows its room, which only a file written to by
+// something else during the run can make happen, moves to a block of its
+// own from the allocation seam.
 struct LineTable {
     SortLine* entries = nullptr;
     int64_t capacity = 0;
     int64_t used = 0;
+    bool own_block = false;  // entries is a block of its own, not in the shared one
 };
 
 // The text of the file as read back: every line, back to back.  The lines'
@@ -27,17 +35,50 @@ struct LineTable {
 // allocation seam for its copy, as an allocation of its own would.
 struct LineText {
     char* bytes = nullptr;
-    size_t capacity = 0;
+    size_t capacity = 0;  // bytes of text it has room for, the padding after them not counted
     size_t used = 0;
+    bool own_block = false;
 };
 
-void allocate_table(LineTable& table, int64_t line_count)
+struct SortMemory {
+    LineTable table;
+    LineText text;
+    LargeBlockOwner shared;
+};
+
+size_t round_up(size_t size, size_t unit)
+{
+    return (size + unit - 1) / unit * unit;
+}
+
+// Room for the whole file and one byte more, so that a full text means the
+// file grew after its size was taken; the padding after it is for the
+// compares, which load past the end of a line.  The table follows.
+void allocate_sort_memory(SortMemory& memory, const TextFile& tags, int64_t line_count)
 {
     if (line_count < 1 || line_count > max_sorted_lines) fatal_memory();
-    void* block = site_alloc(AllocSite::line_table, sizeof(SortLine) * static_cast<size_t>(line_count));
-    if (!block) fatal_memory();
-    table.entries = static_cast<SortLine*>(block);
-    table.capacity = line_count;
+    if (!site_may_allocate(AllocSite::line_table)) fatal_memory();
+    size_t text_capacity = static_cast<size_t>(std::max<int64_t>(text_file_size(tags), 0)) + 1;
+    size_t text_room = round_up(text_capacity + sort_text_padding, alignof(SortLine));
+    size_t table_room = sizeof(SortLine) * static_cast<size_t>(line_count);
+    if (text_room < text_capacity || !large_block_allocate(memory.shared.block, text_room + table_room))
+        fatal_memory();
+    char* bytes = static_cast<char*>(memory.shared.block.bytes);
+    memory.text.bytes = bytes;
+    memory.text.capacity = text_capacity;
+    memory.table.entries = reinterpret_cast<SortLine*>(bytes + text_room);
+    memory.table.capacity = line_count;
+}
+
+// Gives a part that has outgrown its room one of its own, of size bytes,
+// keeping the used bytes at its start.
+void* grow_block(AllocSite site, void* block, bool& own_block, size_t used, size_t size)
+{
+    if (own_block) return site_realloc(site, block, size);
+    void* grown = site_alloc(site, size);
+    if (grown) memcpy(grown, block, used);
+    own_block = grown != nullptr;
+    return grown;
 }
 
 // A file can hold more lines than were counted only if something else wrote
@@ -47,24 +88,21 @@ void make_room(LineTable& table)
     if (table.used < table.capacity) return;
     int64_t grown = std::min(table.capacity * 2, max_sorted_lines);
     if (table.used >= max_sorted_lines) fatal_memory();
-    void* block = site_realloc(AllocSite::line_table, table.entries,
-                               sizeof(SortLine) * static_cast<size_t>(grown));
+    void* block = grow_block(AllocSite::line_table, table.entries, table.own_block,
+                             sizeof(SortLine) * static_cast<size_t>(table.used),
+                             sizeof(SortLine) * static_cast<size_t>(grown));
     if (!block) fatal_memory();
     table.entries = static_cast<SortLine*>(block);
     table.capacity = grown;
 }
 
-// Room for the whole file, and one byte more, so that a full block means
-// the file grew after its size was taken; it then doubles.  The padding
-// after it is for the compares, which load past the end of a line.
-void make_text_room(LineText& text, int64_t file_size)
+// A full text means the file grew after its size was taken; it then doubles.
+void make_text_room(LineText& text)
 {
     if (text.used < text.capacity) return;
-    size_t wanted = text.bytes ? text.capacity * 2 : static_cast<size_t>(std::max<int64_t>(file_size, 0)) + 1;
+    size_t wanted = text.capacity * 2;
     if (wanted <= text.capacity) fatal_memory();
-    size_t padded = wanted + sort_text_padding;
-    void* block = text.bytes ? site_realloc(AllocSite::line_copy, text.bytes, padded)
-                             : site_alloc(AllocSite::line_copy, padded);
+    void* block = grow_block(AllocSite::line_copy, text.bytes, text.own_block, text.used, wanted + sort_text_padding);
     if (!block) fatal_memory();
     text.bytes = static_cast<char*>(block);
     text.capacity = wanted;
@@ -72,9 +110,10 @@ void make_text_room(LineText& text, int64_t file_size)
 
 void read_text(TextFile& tags, LineText& text)
 {
-    int64_t file_size = text_file_size(tags);
+    // The first line's copy: the block's allocation, as it would be.
+    if (!site_may_allocate(AllocSite::line_copy)) fatal_memory();
     for (;;) {
-        make_text_room(text, file_size);
+        make_text_room(text);
         size_t n = text_read_text(tags, text.bytes + text.used, text.capacity - text.used);
         if (n == 0) break;
         text.used += n;
@@ -129,10 +168,11 @@ void write_temp_file(const LineTable& table)
     if (!text_close(temp)) fatal_write(temp_file_name, errno);
 }
 
-void release(LineTable& table, LineText& text)
+void release(SortMemory& memory)
 {
-    free(text.bytes);
-    free(table.entries);
+    if (memory.text.own_block) free(memory.text.bytes);
+    if (memory.table.own_block) free(memory.table.entries);
+    large_block_free(memory.shared.block);
 }
 
 }  // namespace
@@ -142,12 +182,12 @@ void sort_tags_file(TextFile& tags, int64_t line_count)
     if (!text_flush(tags)) fatal_write(tags_file_name, errno);
     console_printf("\r%-60s\rSorting ...\r", "");
 
-    LineTable table;
-    LineText text;
-    allocate_table(table, line_count);
+    SortMemory memory;
+    LineTable& table = memory.table;
+    allocate_sort_memory(memory, tags, line_count);
     if (!text_rewind(tags)) fatal_write(tags_file_name, errno);
-    read_text(tags, text);
-    split_lines(text, table);
+    read_text(tags, memory.text);
+    split_lines(memory.text, table);
     text_close(tags);
     checkpoint("sort_read");
 
@@ -157,6 +197,6 @@ void sort_tags_file(TextFile& tags, int64_t line_count)
     write_temp_file(table);
     checkpoint("sort_written");
     replace_tags_file();
-    release(table, text);
+    release(memory);
     checkpoint("sort_renamed");
 }

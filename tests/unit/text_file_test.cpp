@@ -155,6 +155,14 @@ TEST(TextRead, TheWholeTextAsTheLineReadsGiveIt)
     for (const ReadCase& c : read_cases) inputs.push_back(c.bytes);
     inputs.push_back(long_text);
     inputs.push_back(long_text + "\x1A" + "after the end\n");
+    // Runs of CRs across the sixteen-byte steps in which a whole buffer's
+    // read drops them, and a Ctrl-Z inside such a read.
+    std::string carriage_returns;
+    for (int i = 0; carriage_returns.size() < 2 * text_buffer_size + 100; ++i)
+        carriage_returns += std::string(static_cast<size_t>(i % 19), 'c') + std::string(static_cast<size_t>(i % 5), '\r') + "\n";
+    inputs.push_back(carriage_returns);
+    inputs.push_back(carriage_returns.substr(0, text_buffer_size + 3) + "\r\x1A\r\n" + carriage_returns);
+    inputs.push_back(std::string(text_buffer_size + 17, '\r'));
     for (const std::string& bytes : inputs) {
         TempDir dir;
         write_file(dir.file("in"), bytes);
@@ -164,8 +172,10 @@ TEST(TextRead, TheWholeTextAsTheLineReadsGiveIt)
         std::string line;
         while (text_read_whole_line(lines, line)) expected += line;
         int64_t expected_end = lines.text_end_offset;
+        bool expected_ctrl_z = lines.saw_ctrl_z;
         text_close(lines);
-        for (size_t room : {size_t{1}, size_t{7}, size_t{1} << 20}) {
+        for (size_t room : {size_t{1}, size_t{7}, text_buffer_size - 1, text_buffer_size, text_buffer_size + 5,
+                            size_t{1} << 20}) {
             TextFile file;
             ASSERT_TRUE(text_open(file, dir.file("in").c_str(), OpenMode::read));
             EXPECT_EQ(text_file_size(file), static_cast<int64_t>(bytes.size()));
@@ -173,7 +183,8 @@ TEST(TextRead, TheWholeTextAsTheLineReadsGiveIt)
             std::vector<char> buf(room);
             while (size_t n = text_read_text(file, buf.data(), room)) text.append(buf.data(), n);
             EXPECT_EQ(text, expected) << "room " << room;
-            EXPECT_EQ(file.text_end_offset, expected_end);
+            EXPECT_EQ(file.text_end_offset, expected_end) << "room " << room;
+            EXPECT_EQ(file.saw_ctrl_z, expected_ctrl_z) << "room " << room;
             text_close(file);
         }
     }
@@ -302,6 +313,28 @@ TEST(TextWrite, ReadBackThroughTheSameStreamAfterRewind)
     EXPECT_EQ(lines, (std::vector<std::string>{"b\tB.PRG\t\n", "a\tA.PRG\t\n"}));
     EXPECT_TRUE(text_close(file));
     EXPECT_EQ(read_file(dir.file("tags")), "b\tB.PRG\t\r\na\tA.PRG\t\r\n");
+}
+
+// A stream that has read its text up to a Ctrl-Z writes from the Ctrl-Z on,
+// whether the text came through the read buffer or straight into the
+// reader's room.
+TEST(TextWrite, WritingAfterTheTextEndedAtACtrlZ)
+{
+    const std::string text = std::string(text_buffer_size + 900, 't') + "\r\n";
+    const std::string after = "\x1A" "after\r\n";
+    for (size_t room : {size_t{7}, size_t{1} << 20}) {
+        TempDir dir;
+        write_file(dir.file("tags"), text + after);
+        TextFile file;
+        ASSERT_TRUE(text_open(file, dir.file("tags").c_str(), OpenMode::update));
+        std::vector<char> buf(room);
+        size_t total = 0;
+        while (size_t n = text_read_text(file, buf.data(), room)) total += n;
+        EXPECT_EQ(total, text.size() - 1) << "room " << room;
+        ASSERT_TRUE(text_write(file, "w\n", 2));
+        EXPECT_TRUE(text_close(file));
+        EXPECT_EQ(read_file(dir.file("tags")), text + "w\r\n" + after.substr(3)) << "room " << room;
+    }
 }
 
 // Opens an existing file for update, reads it to the end of its text and
