@@ -73,15 +73,11 @@ void open_for_append(RunState& run)
 {
     TextFile& tags = run.tags.file;
     if (!text_open(tags, tags_file_name, OpenMode::update)) fatal_open(tags_file_name, errno);
-    char* line_buf = run.scan_state.buffers.line_buf;
-    bool line_open = false;
-    while (size_t len = text_read_line(tags, line_buf, line_read_limit)) {
-        abort_if_interrupted();
-        bool ends_line = line_buf[len - 1] == '\n';
-        if (ends_line) run.line_count += 1;
-        line_open = !ends_line;
-    }
-    if (line_open) {
+    TextLineCount lines;
+    while (text_count_lines(tags, lines)) abort_if_interrupted();
+    abort_if_interrupted();
+    run.line_count = lines.ended;
+    if (lines.last_open) {
         run.line_count += 1;
         run.tags.supply_line_end_before_first_record();
     }

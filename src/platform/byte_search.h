@@ -20,6 +20,9 @@ inline bool is_line_special(char c)
 // return, a Ctrl-Z or a NUL, or nullptr when there is none.
 const char* find_line_special(const char* start, size_t len);
 
+// How many of the len bytes at start equal c.
+size_t count_byte(const char* start, size_t len, char c);
+
 #if defined(__SSE2__)
 using ByteVector = __m128i;
 

@@ -372,6 +372,26 @@ size_t text_read_text(TextFile& file, char* out, size_t room)
     return stored;
 }
 
+bool text_count_lines(TextFile& file, TextLineCount& count)
+{
+    if (file.read_pos == file.read_end && !text_file_detail::fill(file)) return false;
+    const char* start = file.read_buf + file.read_pos;
+    size_t len = file.read_end - file.read_pos;
+    const char* ctrl_z = static_cast<const char*>(memchr(start, 0x1A, len));
+    const char* end = ctrl_z ? ctrl_z : start + len;
+    count.ended += static_cast<int64_t>(count_byte(start, static_cast<size_t>(end - start), '\n'));
+    // What follows the last line feed, if anything but CRs, is an open line.
+    const char* after_last = end;
+    while (after_last > start && after_last[-1] != '\n') --after_last;
+    bool text_after = false;
+    for (const char* p = after_last; p < end && !text_after; ++p) text_after = *p != '\r';
+    count.last_open = text_after || (after_last == start && count.last_open);
+    file.read_pos += static_cast<size_t>(end - start);
+    if (!ctrl_z) return true;
+    text_file_detail::end_text_at_ctrl_z(file);
+    return false;
+}
+
 int64_t text_file_size(const TextFile& file)
 {
     struct stat status;

@@ -164,6 +164,20 @@ bool text_read_whole_line(TextFile& file, std::string& line);
 // the text or after a read error.
 size_t text_read_text(TextFile& file, char* out, size_t room);
 
+// The lines of a text counted as text_read_line would read them: every line
+// feed ends one, and text after the last line feed (CRs dropped) is one
+// more that is still open.
+struct TextLineCount {
+    int64_t ended = 0;
+    bool last_open = false;
+};
+
+// Counts the lines of the next block of the text read into count.  Returns
+// false once the text has ended (end of file, Ctrl-Z or read error, which
+// read_error then holds), with the stream then placed as after reading the
+// text line by line.
+bool text_count_lines(TextFile& file, TextLineCount& count);
+
 // The size in bytes of the open file, or -1 when it cannot be had.
 int64_t text_file_size(const TextFile& file);
 

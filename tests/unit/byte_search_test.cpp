@@ -174,3 +174,18 @@ TEST(ByteSearch, LineEndSearchMarksOnlyTheBytesBeforeTheLineEnd)
         }
     }
 }
+
+// Counts over runs of every length up to past three vector steps, with the
+// byte at every mask position and a decoy just past the run.
+TEST(ByteSearch, CountOfOneByteAtEveryPositionOfEveryLength)
+{
+    for (size_t len = 0; len <= 50; ++len) {
+        for (size_t step = 1; step <= 5; ++step) {
+            std::string text(len, 'a');
+            size_t expected = 0;
+            for (size_t at = step - 1; at < len; at += step, ++expected) text[at] = '\n';
+            ExactBuffer buffer(text + '\n');
+            ASSERT_EQ(count_byte(buffer.bytes.get(), len, '\n'), expected) << "len " << len << " step " << step;
+        }
+    }
+}

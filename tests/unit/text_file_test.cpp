@@ -144,9 +144,10 @@ TEST(TextRead, WholeLinesWhateverTheirLength)
     text_close(file);
 }
 
-// The whole text read in one go holds what the line reads give, back to
-// back, across buffer boundaries and whatever the room given.
-TEST(TextRead, TheWholeTextAsTheLineReadsGiveIt)
+// The read cases and texts longer than the read buffer: lines ending in
+// LF, CR LF and stray CRs, runs of CRs across the sixteen-byte steps in
+// which a whole buffer's read drops them, and Ctrl-Zs inside such reads.
+std::vector<std::string> long_and_short_texts()
 {
     std::string long_text;
     for (int i = 0; long_text.size() < 3 * text_buffer_size; ++i)
@@ -155,14 +156,26 @@ TEST(TextRead, TheWholeTextAsTheLineReadsGiveIt)
     for (const ReadCase& c : read_cases) inputs.push_back(c.bytes);
     inputs.push_back(long_text);
     inputs.push_back(long_text + "\x1A" + "after the end\n");
-    // Runs of CRs across the sixteen-byte steps in which a whole buffer's
-    // read drops them, and a Ctrl-Z inside such a read.
     std::string carriage_returns;
     for (int i = 0; carriage_returns.size() < 2 * text_buffer_size + 100; ++i)
         carriage_returns += std::string(static_cast<size_t>(i % 19), 'c') + std::string(static_cast<size_t>(i % 5), '\r') + "\n";
     inputs.push_back(carriage_returns);
     inputs.push_back(carriage_returns.substr(0, text_buffer_size + 3) + "\r\x1A\r\n" + carriage_returns);
     inputs.push_back(std::string(text_buffer_size + 17, '\r'));
+    // One line longer than the buffer, ended or left open, with CRs after it.
+    inputs.push_back("a\n" + std::string(text_buffer_size + 40, 'x') + "\r\r");
+    inputs.push_back("a\n" + std::string(text_buffer_size + 40, 'x') + "\r\n\r");
+    inputs.push_back(std::string(text_buffer_size - 1, 'y') + "\n" + "\x1A");
+    // A block of nothing but CRs after a line left open in the block before.
+    inputs.push_back("a\n" + std::string(text_buffer_size - 2, 'x') + std::string(30, '\r'));
+    return inputs;
+}
+
+// The whole text read in one go holds what the line reads give, back to
+// back, across buffer boundaries and whatever the room given.
+TEST(TextRead, TheWholeTextAsTheLineReadsGiveIt)
+{
+    std::vector<std::string> inputs = long_and_short_texts();
     for (const std::string& bytes : inputs) {
         TempDir dir;
         write_file(dir.file("in"), bytes);
@@ -187,6 +200,39 @@ TEST(TextRead, TheWholeTextAsTheLineReadsGiveIt)
             EXPECT_EQ(file.saw_ctrl_z, expected_ctrl_z) << "room " << room;
             text_close(file);
         }
+    }
+}
+
+// The count of lines is what reading the text line by line finds: a line
+// for every line feed and one for text left after the last, and the stream
+// ends where the line reads end it.
+TEST(TextRead, LinesCountedAsTheLineReadsFindThem)
+{
+    for (const std::string& bytes : long_and_short_texts()) {
+        TempDir dir;
+        write_file(dir.file("in"), bytes);
+        TextFile lines;
+        ASSERT_TRUE(text_open(lines, dir.file("in").c_str(), OpenMode::read));
+        int64_t expected = 0;
+        bool open = false;
+        char buf[read_limit + 1];
+        while (size_t len = text_read_line(lines, buf, read_limit)) {
+            expected += buf[len - 1] == '\n';
+            open = buf[len - 1] != '\n';
+        }
+        TextFile file;
+        ASSERT_TRUE(text_open(file, dir.file("in").c_str(), OpenMode::read));
+        TextLineCount count;
+        while (text_count_lines(file, count)) {
+        }
+        std::string shown = bytes.substr(0, 40);
+        EXPECT_EQ(count.ended, expected) << shown;
+        EXPECT_EQ(count.last_open, open) << shown;
+        EXPECT_EQ(file.text_end_offset, lines.text_end_offset) << shown;
+        EXPECT_EQ(file.saw_ctrl_z, lines.saw_ctrl_z) << shown;
+        EXPECT_EQ(file.read_error, 0);
+        text_close(lines);
+        text_close(file);
     }
 }
 
