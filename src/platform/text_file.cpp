@@ -138,84 +138,36 @@ bool keep_identity_of_regular_file(TextFile& file)
     return file.identity_known;
 }
 
-// Reads up to room bytes of the file straight into out, as fill reads into
-// the read buffer, which must be empty: n is what was read.  False at the
-// end of the file or after a read error, with the stream's state set as
-// fill sets it.
-bool read_straight(TextFile& file, char* out, size_t room, size_t& n)
+// Copies the n bytes at from to to, every CR left out, and returns how many
+// were copied.  Sixteen bytes are loaded and stored at a time: a store
+// takes the bytes up to the next CR, and the next load begins after it,
+// so that "ab\r\ncd" costs two steps, one storing "ab" (and bytes that the
+// next store overwrites), one storing "\ncd".  A store never ends past the
+// load it came from, so it stays within the n bytes of out.
+size_t copy_without_carriage_returns(const char* from, size_t n, char* to)
 {
-    if (file.at_text_end) return false;
-    if (file.writing) {
-        if (!write_out(file)) {
-            file.at_text_end = true;
-            file.read_error = errno;
-            return false;
-        }
-        file.writing = false;
-    }
-    for (;;) {
-        ssize_t got = read(file.fd, out, room);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            file.read_error = errno;
-            file.at_text_end = true;
-            return false;
-        }
-        if (got == 0) {
-            file.at_text_end = true;
-            file.text_end_offset = file.raw_offset;
-            return false;
-        }
-        file.read_pos = file.read_end = 0;
-        file.raw_offset += got;
-        n = static_cast<size_t>(got);
-        return true;
-    }
-}
-
-// Leaves out every CR of the n bytes at bytes, moving the rest down in
-// place, and returns how many are left.  Sixteen bytes that hold no CR move
-// in one load and store; the store never reaches past the bytes loaded, as
-// the bytes kept never run ahead of the bytes read.
-size_t drop_carriage_returns(char* bytes, size_t n)
-{
-    size_t from = 0;
-    size_t to = 0;
+    size_t in = 0;
+    size_t out = 0;
 #if defined(__SSE2__)
-    for (; from + 16 <= n; from += 16) {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
-        if (_mm_movemask_epi8(bytes_equal(chunk, '\r')) == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + to), chunk);
-            to += 16;
+    while (n - in >= 16) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + out), chunk);
+        unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(bytes_equal(chunk, '\r')));
+        if (!crs) {
+            in += 16;
+            out += 16;
             continue;
         }
-        for (size_t i = from; i < from + 16; ++i) {
-            char c = bytes[i];
-            bytes[to] = c;
-            to += c != '\r';
-        }
+        unsigned before = static_cast<unsigned>(__builtin_ctz(crs));
+        in += before + 1;
+        out += before;
     }
 #endif
-    for (; from < n; ++from) {
-        char c = bytes[from];
-        bytes[to] = c;
-        to += c != '\r';
+    for (; in < n; ++in) {
+        to[out] = from[in];
+        out += from[in] != '\r';
     }
-    return to;
-}
-
-// Turns the n bytes just read straight into bytes into text: the text ends
-// at a Ctrl-Z (the stream's state then says so, its position at the Ctrl-Z
-// as after a buffered read) and loses its CRs.  Returns the characters kept.
-size_t text_in_place(TextFile& file, char* bytes, size_t n)
-{
-    const char* ctrl_z = static_cast<const char*>(memchr(bytes, 0x1A, n));
-    size_t span = ctrl_z ? static_cast<size_t>(ctrl_z - bytes) : n;
-    if (ctrl_z) {
-        file.raw_offset -= static_cast<int64_t>(n - span);
-        text_file_detail::end_text_at_ctrl_z(file);
-    }
-    return drop_carriage_returns(bytes, span);
+    return out;
 }
 
 }  // namespace
@@ -338,31 +290,13 @@ size_t text_read_text(TextFile& file, char* out, size_t room)
 {
     size_t stored = 0;
     while (stored < room) {
-        if (file.read_pos == file.read_end) {
-            // With room for a whole buffer or more, the bytes go straight
-            // into out and are turned into text there, saving a copy.
-            if (room - stored >= text_buffer_size) {
-                size_t n = 0;
-                if (!read_straight(file, out + stored, room - stored, n)) break;
-                stored += text_in_place(file, out + stored, n);
-                if (file.at_text_end) break;
-                continue;
-            }
-            if (!text_file_detail::fill(file)) break;
-        }
+        if (file.read_pos == file.read_end && !text_file_detail::fill(file)) break;
         const char* start = file.read_buf + file.read_pos;
         size_t want = std::min(file.read_end - file.read_pos, room - stored);
         const char* ctrl_z = static_cast<const char*>(memchr(start, 0x1A, want));
         size_t span = ctrl_z ? static_cast<size_t>(ctrl_z - start) : want;
         // The text before the Ctrl-Z (or all of it) with every CR left out.
-        const char* end = start + span;
-        for (const char* from = start; from < end;) {
-            const char* cr = static_cast<const char*>(memchr(from, '\r', static_cast<size_t>(end - from)));
-            size_t n = static_cast<size_t>((cr ? cr : end) - from);
-            memcpy(out + stored, from, n);
-            stored += n;
-            from += n + (cr ? 1 : 0);
-        }
+        stored += copy_without_carriage_returns(start, span, out + stored);
         file.read_pos += span;
         if (ctrl_z) {
             text_file_detail::end_text_at_ctrl_z(file);

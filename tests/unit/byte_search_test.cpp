@@ -188,4 +188,10 @@ TEST(ByteSearch, CountOfOneByteAtEveryPositionOfEveryLength)
             ASSERT_EQ(count_byte(buffer.bytes.get(), len, '\n'), expected) << "len " << len << " step " << step;
         }
     }
+    // Long enough for the vector counters to be summed and begun again.
+    for (size_t len : {size_t{16 * 255}, size_t{16 * 255 + 1}, size_t{16 * 256 + 15}, size_t{70000}}) {
+        std::string all(len, '\n');
+        ExactBuffer buffer(all);
+        ASSERT_EQ(count_byte(buffer.bytes.get(), len, '\n'), len);
+    }
 }
