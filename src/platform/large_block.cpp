@@ -8,6 +8,20 @@
 
 namespace {
 
+// Under the address sanitizer every block comes from malloc, so that a read
+// or write past its end is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool blocks_may_be_mapped = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool blocks_may_be_mapped = false;
+#else
+constexpr bool blocks_may_be_mapped = true;
+#endif
+#else
+constexpr bool blocks_may_be_mapped = true;
+#endif
+
 size_t round_up_to_unit(size_t size)
 {
     return (size + large_block_unit - 1) / large_block_unit * large_block_unit;
@@ -36,7 +50,7 @@ void* map_aligned(size_t length)
 bool large_block_allocate(LargeBlock& block, size_t size)
 {
     block = LargeBlock{};
-    if (size >= large_block_mapping_from) {
+    if (blocks_may_be_mapped && size >= large_block_mapping_from) {
         size_t length = round_up_to_unit(size);
         if (length >= size) {
             if (void* bytes = map_aligned(length)) {
