@@ -1,15 +1,20 @@
-// Ordering the lines of the tags file by compare_nocase, eight folded bytes
-// at a time.
+// Ordering the tags file's lines by compare_nocase: the folded keys and hash
+// of a line, the compare past the keys, and the sort of the lines by their
+// ranks.
 #include "tagsfile/line_order.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "platform/letter_case.h"
+#include "tagsfile/introsort.h"
+#include "tagsfile/line_ranks.h"
 
 namespace {
 
@@ -61,11 +66,6 @@ uint64_t folded_number(const char* text, size_t count)
     return word;
 }
 
-uint64_t key_at(const SortLine& line, size_t offset)
-{
-    if (line.key_length <= offset) return 0;
-    return folded_number(line.text + offset, std::min<size_t>(line.key_length - offset, 8));
-}
 
 #if defined(__SSE2__)
 // The sixteen bytes at text folded as fold_word folds eight: a byte is an
@@ -104,14 +104,211 @@ size_t first_difference(const char* a, const char* b, size_t offset, size_t coun
 }
 #endif
 
+// The hash of a line's folded bytes takes them eight at a time, the even
+// words into one sum and the odd ones into another, each word multiplied
+// by an odd constant (which maps different words to different products)
+// and the sum turned after each, so that where a word stands matters; the
+// multiplications do not wait for each other.  The two sums and the length
+// are then mixed so that every bit of them reaches every bit of the hash.
+constexpr uint64_t even_factor = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t odd_factor = 0xC2B2AE3D27D4EB4Full;
+
+struct HashSums {
+    uint64_t even = 0x243F6A8885A308D3ull;
+    uint64_t odd = 0x13198A2E03707344ull;
+
+    void add(uint64_t even_word, uint64_t odd_word)
+    {
+        even = std::rotl(even + even_word * even_factor, 31);
+        odd = std::rotl(odd + odd_word * odd_factor, 27);
+    }
+};
+
+// The finalizer of MurmurHash3: shifts and multiplications that carry
+// every input bit into every output bit.
+uint64_t mix_bits(uint64_t x)
+{
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    x *= 0xC4CEB9FE1A85EC53ull;
+    x ^= x >> 33;
+    return x;
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes of 0xFF, then sixteen zeros: loaded from 16 - count on,
+// the mask that keeps the first count bytes of sixteen.
+alignas(16) constexpr uint8_t keep_bytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+void add_16(HashSums& sums, __m128i folded)
+{
+    uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(folded));
+    uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded)));
+    sums.add(low, high);
+}
+
+// Sixteen bytes at a time; the last, partial load keeps only the line's
+// bytes (the rest lies in the padding or the next line).
+uint64_t hash_folded(const char* text, size_t count)
+{
+    HashSums sums;
+    size_t at = 0;
+    for (; at + 16 <= count; at += 16) add_16(sums, fold_16(text + at));
+    if (at < count) {
+        __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep_bytes + 16 - (count - at)));
+        add_16(sums, _mm_and_si128(fold_16(text + at), keep));
+    }
+    return mix_bits(sums.even ^ std::rotl(sums.odd, 32) ^ count * even_factor);
+}
+#else
+// The count bytes at text (at most eight) folded, in the order of memory.
+uint64_t folded_word(const char* text, size_t count)
+{
+    uint64_t word = 0;
+    memcpy(&word, text, std::min<size_t>(count, 8));
+    return fold_word(word);
+}
+
+uint64_t hash_folded(const char* text, size_t count)
+{
+    HashSums sums;
+    for (size_t at = 0; at < count; at += 16) {
+        size_t rest = count - at;
+        sums.add(folded_word(text + at, rest), rest > 8 ? folded_word(text + at + 8, rest - 8) : 0);
+    }
+    return mix_bits(sums.even ^ std::rotl(sums.odd, 32) ^ count * even_factor);
+}
+#endif
+
+// The order of ranked lines, each as its rank in the top sixteen bits and
+// its place in the table in the low sixteen: a is below b when a's rank is
+// below b's, that is when a is below b with b's place cleared.
+struct RankOrder {
+    static constexpr uint32_t rank_bits = 0xFFFF0000u;
+    static constexpr int place_bits = 16;
+
+    bool operator()(uint32_t a, uint32_t b) const { return a < (b & rank_bits); }
+
+    // The left stops, items not below the pivot: those not below the
+    // pivot with its place cleared.  The right stops, items the pivot is
+    // not below: those whose rank, with the place cleared, is not above the
+    // pivot.  SSE2 compares four at a time as signed numbers, so both sides
+    // have their top bit flipped first.
+    uint64_t left_stops(const uint32_t* first, int count, uint32_t pivot) const
+    {
+        uint64_t stops = 0;
+        int k = 0;
+#if defined(__SSE2__)
+        const __m128i flip = _mm_set1_epi32(INT32_MIN);
+        const __m128i signed_bound = _mm_xor_si128(_mm_set1_epi32(static_cast<int>(pivot & rank_bits)), flip);
+        for (; k + 4 <= count; k += 4) {
+            __m128i items = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + k)), flip);
+            unsigned below = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(signed_bound, items))));
+            stops |= uint64_t{~below & 0xFu} << k;
+        }
+#endif
+        for (; k < count; ++k) stops |= uint64_t{!(*this)(first[k], pivot)} << k;
+        return stops;
+    }
+
+    uint64_t right_stops(const uint32_t* first, int count, uint32_t pivot) const
+    {
+        uint64_t stops = 0;
+        int k = 0;
+#if defined(__SSE2__)
+        const __m128i flip = _mm_set1_epi32(INT32_MIN);
+        const __m128i rank_mask = _mm_set1_epi32(static_cast<int>(rank_bits));
+        const __m128i signed_pivot = _mm_xor_si128(_mm_set1_epi32(static_cast<int>(pivot)), flip);
+        for (; k + 4 <= count; k += 4) {
+            __m128i items = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + k));
+            __m128i ranks = _mm_xor_si128(_mm_and_si128(items, rank_mask), flip);
+            unsigned above = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(ranks, signed_pivot))));
+            stops |= uint64_t{~above & 0xFu} << k;
+        }
+#endif
+        for (; k < count; ++k) stops |= uint64_t{!(*this)(pivot, first[k])} << k;
+        return stops;
+    }
+
+    // The stable sort of at most sixteen: each item goes to the count of
+    // items whose rank is below its own, or equal and before it.  With the
+    // rank shifted up by four and the item's offset in the low four bits,
+    // that is the count of numbers below its own, found without a branch.
+    void sort_chunk(uint32_t* first, uint32_t* last) const
+    {
+        int count = static_cast<int>(last - first);
+        int32_t order[introsort::chunk_items];
+        for (int i = 0; i < introsort::chunk_items; ++i)
+            order[i] = i < count ? static_cast<int32_t>(first[i] >> place_bits << 4 | static_cast<uint32_t>(i))
+                                 : INT32_MAX;
+        uint32_t sorted[introsort::chunk_items];
+        for (int i = 0; i < count; ++i) {
+            int below = 0;
+            for (int j = 0; j < introsort::chunk_items; ++j) below += order[j] < order[i];
+            sorted[below] = first[i];
+        }
+        std::copy(sorted, sorted + count, first);
+    }
+};
+static_assert(introsort::chunk_items <= 16, "a chunk's offsets fit in four bits");
+
+// The lines by sorts_before, for the sort that compares lines themselves.
+struct LineOrder {
+    bool operator()(const SortLine& a, const SortLine& b) const { return sorts_before(a, b); }
+    uint64_t left_stops(const SortLine* first, int count, const SortLine& pivot) const
+    {
+        return introsort::find_left_stops(first, count, pivot, *this);
+    }
+    uint64_t right_stops(const SortLine* first, int count, const SortLine& pivot) const
+    {
+        return introsort::find_right_stops(first, count, pivot, *this);
+    }
+    void sort_chunk(SortLine* first, SortLine* last) const { introsort::insertion_sort(first, last, *this); }
+};
+
+// Lines the ranked sort takes: places and ranks fit in sixteen bits.
+constexpr size_t most_ranked_lines = size_t{1} << RankOrder::place_bits;
+
+struct FreeBlock {
+    void operator()(void* block) const { free(block); }
+};
+
+// Puts line places[k] at k, for every k, following each cycle of the
+// moves with one line held aside; places[k] becomes k as k is filled.
+void move_lines(SortLine* lines, uint32_t* places, size_t count)
+{
+    for (size_t start = 0; start < count; ++start) {
+        if (places[start] == start) continue;
+        SortLine held = lines[start];
+        size_t at = start;
+        for (;;) {
+            size_t from = places[at];
+            places[at] = static_cast<uint32_t>(at);
+            if (from == start) break;
+            lines[at] = lines[from];
+            at = from;
+        }
+        lines[at] = held;
+    }
+}
+
 }  // namespace
 
 static_assert(sort_text_padding >= 16, "the compares load sixteen bytes at a time");
 
+uint64_t sort_key_at(const SortLine& line, size_t offset)
+{
+    if (line.key_length <= offset) return 0;
+    return folded_number(line.text + offset, std::min<size_t>(line.key_length - offset, 8));
+}
+
 void make_sort_keys(SortLine& line)
 {
-    line.head = key_at(line, 0);
-    line.next = key_at(line, sizeof(uint64_t));
+    line.head = sort_key_at(line, 0);
+    line.next = sort_key_at(line, sizeof(uint64_t));
+    line.hash = hash_folded(line.text, line.key_length);
 }
 
 int compare_after_keys(const SortLine& a, const SortLine& b)
@@ -124,7 +321,24 @@ int compare_after_keys(const SortLine& a, const SortLine& b)
     return (a.key_length > b.key_length) - (a.key_length < b.key_length);
 }
 
+void order_lines_by_compares(SortLine* begin, SortLine* end)
+{
+    introsort::sort(begin, end, LineOrder{});
+}
+
 void order_lines(SortLine* begin, SortLine* end)
 {
-    std::sort(begin, end, [](const SortLine& a, const SortLine& b) { return sorts_before(a, b); });
+    size_t count = static_cast<size_t>(end - begin);
+    if (count < 2) return;
+    std::unique_ptr<uint32_t, FreeBlock> block(
+        count <= most_ranked_lines ? static_cast<uint32_t*>(malloc(count * sizeof(uint32_t))) : nullptr);
+    uint32_t* items = block.get();
+    if (!items || !rank_lines(begin, count, items)) {
+        order_lines_by_compares(begin, end);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) items[i] = items[i] << RankOrder::place_bits | static_cast<uint32_t>(i);
+    introsort::sort(items, items + count, RankOrder{});
+    for (size_t i = 0; i < count; ++i) items[i] &= ~RankOrder::rank_bits;
+    move_lines(begin, items, count);
 }
