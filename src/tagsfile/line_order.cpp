@@ -239,20 +239,35 @@ struct RankOrder {
     void sort_chunk(uint32_t* first, uint32_t* last) const
     {
         int count = static_cast<int>(last - first);
-        int32_t order[introsort::chunk_items];
+        alignas(16) int32_t order[introsort::chunk_items];
         for (int i = 0; i < introsort::chunk_items; ++i)
             order[i] = i < count ? static_cast<int32_t>(first[i] >> place_bits << 4 | static_cast<uint32_t>(i))
                                  : INT32_MAX;
         uint32_t sorted[introsort::chunk_items];
+#if defined(__SSE2__)
+        // Four compares at a time: each lane that holds a number below the
+        // item's own is -1, and the four sums of lanes are added up.
+        __m128i quarters[4];
+        for (int q = 0; q < 4; ++q) quarters[q] = _mm_load_si128(reinterpret_cast<const __m128i*>(order + 4 * q));
+        for (int i = 0; i < count; ++i) {
+            __m128i own = _mm_set1_epi32(order[i]);
+            __m128i below = _mm_add_epi32(_mm_add_epi32(_mm_cmpgt_epi32(own, quarters[0]), _mm_cmpgt_epi32(own, quarters[1])),
+                                          _mm_add_epi32(_mm_cmpgt_epi32(own, quarters[2]), _mm_cmpgt_epi32(own, quarters[3])));
+            below = _mm_add_epi32(below, _mm_shuffle_epi32(below, _MM_SHUFFLE(1, 0, 3, 2)));
+            below = _mm_add_epi32(below, _mm_shuffle_epi32(below, _MM_SHUFFLE(2, 3, 0, 1)));
+            sorted[-_mm_cvtsi128_si32(below)] = first[i];
+        }
+#else
         for (int i = 0; i < count; ++i) {
             int below = 0;
             for (int j = 0; j < introsort::chunk_items; ++j) below += order[j] < order[i];
             sorted[below] = first[i];
         }
+#endif
         std::copy(sorted, sorted + count, first);
     }
 };
-static_assert(introsort::chunk_items <= 16, "a chunk's offsets fit in four bits");
+static_assert(introsort::chunk_items == 16, "the chunk sort takes sixteen numbers in four quarters, offsets of four bits");
 
 // The lines by sorts_before, for the sort that compares lines themselves.
 struct LineOrder {

@@ -185,6 +185,8 @@ std::vector<size_t> table_sizes()
 {
     std::vector<size_t> sizes;
     for (size_t size = 0; size <= 40; ++size) sizes.push_back(size);
+    sizes.push_back(100);
+    sizes.push_back(1000);
     for (size_t power : {64, 128, 256, 1024, 4096})
         for (size_t size : {power - 1, power, power + 1}) sizes.push_back(size);
     sizes.push_back(16383);
