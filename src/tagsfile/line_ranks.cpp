@@ -73,9 +73,14 @@ bool make_work(RankWork& work, size_t count)
     return true;
 }
 
+// Most repeated lines are the same bytes, which memcmp finds quicker than
+// the folding compare; lines that differ in case take the fold.
 bool same_line(const SortLine& a, const SortLine& b)
 {
-    return a.head == b.head && a.next == b.next && a.key_length == b.key_length && compare_after_keys(a, b) == 0;
+    if (a.head != b.head || a.next != b.next || a.key_length != b.key_length) return false;
+    constexpr size_t keyed = 2 * sizeof(uint64_t);
+    if (a.key_length <= keyed || memcmp(a.text + keyed, b.text + keyed, a.key_length - keyed) == 0) return true;
+    return compare_after_keys(a, b) == 0;
 }
 
 // A slot of the hash table: the top 32 bits of the line's hash, and the
