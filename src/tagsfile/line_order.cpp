@@ -104,25 +104,34 @@ size_t first_difference(const char* a, const char* b, size_t offset, size_t coun
 }
 #endif
 
-// The hash of a line's folded bytes takes them eight at a time, the even
-// words into one sum and the odd ones into another, each word multiplied
-// by an odd constant (which maps different words to different products)
-// and the sum turned after each, so that where a word stands matters; the
-// multiplications do not wait for each other.  The two sums and the length
-// are then mixed so that every bit of them reaches every bit of the hash.
-constexpr uint64_t even_factor = 0x9E3779B97F4A7C15ull;
-constexpr uint64_t odd_factor = 0xC2B2AE3D27D4EB4Full;
-
-struct HashSums {
-    uint64_t even = 0x243F6A8885A308D3ull;
-    uint64_t odd = 0x13198A2E03707344ull;
-
-    void add(uint64_t even_word, uint64_t odd_word)
-    {
-        even = std::rotl(even + even_word * even_factor, 31);
-        odd = std::rotl(odd + odd_word * odd_factor, 27);
-    }
+// The hash of a line: its bytes after the first sixteen, which head and
+// next hold, folded and taken sixteen at a time, as the sum of products of
+// their 32-bit halves each with a key of its own added,
+// (m0 + k0)(m1 + k1) + (m2 + k2)(m3 + k3), in each of two 64-bit sums; the
+// keys are of the sixteen bytes' place in the line, and repeat every 32 of
+// them.  The sums, head, next and the length are then mixed so that every
+// bit of them reaches every bit of the hash.
+struct HashKeys {
+    uint32_t words[32][4];
 };
+
+// The keys, from the generator splitmix64.
+constexpr HashKeys make_hash_keys()
+{
+    HashKeys keys{};
+    uint64_t state = 0x243F6A8885A308D3ull;
+    for (auto& chunk : keys.words)
+        for (uint32_t& word : chunk) {
+            state += 0x9E3779B97F4A7C15ull;
+            uint64_t z = state;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            word = static_cast<uint32_t>(z ^ (z >> 31));
+        }
+    return keys;
+}
+
+alignas(16) constexpr HashKeys hash_keys = make_hash_keys();
 
 // The finalizer of MurmurHash3: shifts and multiplications that carry
 // every input bit into every output bit.
@@ -136,31 +145,45 @@ uint64_t mix_bits(uint64_t x)
     return x;
 }
 
+uint64_t finish_hash(const SortLine& line, uint64_t low, uint64_t high)
+{
+    uint64_t keys = mix_bits(line.head ^ std::rotl(line.next, 32) ^ line.key_length * 0x9E3779B97F4A7C15ull);
+    return mix_bits(low ^ std::rotl(high, 21) ^ keys);
+}
+
+constexpr size_t hashed_from = 2 * sizeof(uint64_t);
+
 #if defined(__SSE2__)
 // Sixteen bytes of 0xFF, then sixteen zeros: loaded from 16 - count on,
 // the mask that keeps the first count bytes of sixteen.
 alignas(16) constexpr uint8_t keep_bytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-void add_16(HashSums& sums, __m128i folded)
+// The two products of sixteen folded bytes: _mm_mul_epu32 multiplies the
+// low halves of the 64-bit lanes, and the shift brings each high half down.
+__m128i add_16(__m128i sums, __m128i folded, size_t chunk)
 {
-    uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(folded));
-    uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded)));
-    sums.add(low, high);
+    __m128i key = _mm_load_si128(reinterpret_cast<const __m128i*>(hash_keys.words[chunk % 32]));
+    __m128i keyed = _mm_add_epi32(folded, key);
+    return _mm_add_epi64(sums, _mm_mul_epu32(keyed, _mm_srli_epi64(keyed, 32)));
 }
 
-// Sixteen bytes at a time; the last, partial load keeps only the line's
-// bytes (the rest lies in the padding or the next line).
-uint64_t hash_folded(const char* text, size_t count)
+// The last, partial load keeps only the line's bytes (the rest lies in the
+// padding or the next line).
+uint64_t hash_line(const SortLine& line)
 {
-    HashSums sums;
-    size_t at = 0;
-    for (; at + 16 <= count; at += 16) add_16(sums, fold_16(text + at));
+    size_t count = line.key_length;
+    __m128i sums = _mm_setzero_si128();
+    size_t at = hashed_from;
+    size_t chunk = 0;
+    for (; at + 16 <= count; at += 16, ++chunk) sums = add_16(sums, fold_16(line.text + at), chunk);
     if (at < count) {
         __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep_bytes + 16 - (count - at)));
-        add_16(sums, _mm_and_si128(fold_16(text + at), keep));
+        sums = add_16(sums, _mm_and_si128(fold_16(line.text + at), keep), chunk);
     }
-    return mix_bits(sums.even ^ std::rotl(sums.odd, 32) ^ count * even_factor);
+    uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(sums));
+    uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    return finish_hash(line, low, high);
 }
 #else
 // The count bytes at text (at most eight) folded, in the order of memory.
@@ -171,14 +194,23 @@ uint64_t folded_word(const char* text, size_t count)
     return fold_word(word);
 }
 
-uint64_t hash_folded(const char* text, size_t count)
+uint64_t keyed_product(uint64_t word, const uint32_t* key)
 {
-    HashSums sums;
-    for (size_t at = 0; at < count; at += 16) {
+    return uint64_t{static_cast<uint32_t>(word) + key[0]} * uint32_t(static_cast<uint32_t>(word >> 32) + key[1]);
+}
+
+uint64_t hash_line(const SortLine& line)
+{
+    size_t count = line.key_length;
+    uint64_t low = 0, high = 0;
+    size_t chunk = 0;
+    for (size_t at = hashed_from; at < count; at += 16, ++chunk) {
         size_t rest = count - at;
-        sums.add(folded_word(text + at, rest), rest > 8 ? folded_word(text + at + 8, rest - 8) : 0);
+        const uint32_t* key = hash_keys.words[chunk % 32];
+        low += keyed_product(folded_word(line.text + at, rest), key);
+        high += keyed_product(rest > 8 ? folded_word(line.text + at + 8, rest - 8) : 0, key + 2);
     }
-    return mix_bits(sums.even ^ std::rotl(sums.odd, 32) ^ count * even_factor);
+    return finish_hash(line, low, high);
 }
 #endif
 
@@ -323,7 +355,7 @@ void make_sort_keys(SortLine& line)
 {
     line.head = sort_key_at(line, 0);
     line.next = sort_key_at(line, sizeof(uint64_t));
-    line.hash = hash_folded(line.text, line.key_length);
+    line.hash = hash_line(line);
 }
 
 int compare_after_keys(const SortLine& a, const SortLine& b)
