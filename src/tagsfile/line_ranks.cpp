@@ -1,6 +1,6 @@
 // Ranking the sort's lines: the repeated lines found by their hashes, the
-// lines left ordered by their first sixteen folded bytes with a radix sort,
-// and those that share all sixteen ordered by the rest of their bytes.
+// lines left ordered by their first 24 folded bytes with a radix sort, four
+// bytes at a time, and those that share all 24 ordered by their text.
 #include "tagsfile/line_ranks.h"
 
 #include <algorithm>
@@ -219,8 +219,7 @@ uint32_t id_of(uint64_t entry)
 // some bits each, the least significant first, each skipped when all
 // entries share its bits.  The counts of all passes are taken in one, with
 // bounds on the values each pass meets, so that only that span of the
-// counts is summed and cleared again.
-// The counts are zero before and after.
+// counts is summed and cleared again: the counts are zero before and after.
 void sort_by_slice(uint64_t* entries, uint64_t* spare, size_t count, DigitCounts& counts)
 {
     const int bits = count < fewest_for_wide_digits ? 8 : 11;
