@@ -139,10 +139,12 @@ uint64_t mix_bits(uint64_t x)
     return x;
 }
 
+// head and next enter multiplied by odd numbers, which maps different
+// words to different products, and turned apart.
 uint64_t finish_hash(const SortLine& line, uint64_t low, uint64_t high)
 {
-    uint64_t keys = mix_bits(line.head ^ std::rotl(line.next, 32) ^ line.key_length * 0x9E3779B97F4A7C15ull);
-    return mix_bits(low ^ std::rotl(high, 21) ^ keys);
+    uint64_t keys = line.head * 0x9E3779B97F4A7C15ull + std::rotl(line.next * 0xC2B2AE3D27D4EB4Full, 29);
+    return mix_bits(low ^ std::rotl(high, 21) ^ keys ^ line.key_length);
 }
 
 constexpr size_t hashed_from = 2 * sizeof(uint64_t);
