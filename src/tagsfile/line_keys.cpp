@@ -1,5 +1,5 @@
-// The keys of a line of the sort's table: its first sixteen bytes folded as
-// two numbers and a hash of all it holds, and the compare past the keys.
+// The keys of a line of the sort's table, its first sixteen bytes folded as
+// two numbers, and the compare past the keys.
 #include "tagsfile/line_order.h"
 
 #include <algorithm>
@@ -98,123 +98,6 @@ size_t first_difference(const char* a, const char* b, size_t offset, size_t coun
 }
 #endif
 
-// The hash of a line: its bytes after the first sixteen, which head and
-// next hold, folded and taken sixteen at a time, as the sum of products of
-// their 32-bit halves each with a key of its own added,
-// (m0 + k0)(m1 + k1) + (m2 + k2)(m3 + k3), in each of two 64-bit sums; the
-// keys are of the sixteen bytes' place in the line, and repeat every 32 of
-// them.  The sums, head, next and the length are then mixed so that every
-// bit of them reaches every bit of the hash.
-struct HashKeys {
-    uint32_t words[32][4];
-};
-
-// The keys, from the generator splitmix64.
-constexpr HashKeys make_hash_keys()
-{
-    HashKeys keys{};
-    uint64_t state = 0x243F6A8885A308D3ull;
-    for (auto& chunk : keys.words)
-        for (uint32_t& word : chunk) {
-            state += 0x9E3779B97F4A7C15ull;
-            uint64_t z = state;
-            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-            word = static_cast<uint32_t>(z ^ (z >> 31));
-        }
-    return keys;
-}
-
-alignas(16) constexpr HashKeys hash_keys = make_hash_keys();
-
-// The finalizer of MurmurHash3: shifts and multiplications that carry
-// every input bit into every output bit.
-uint64_t mix_bits(uint64_t x)
-{
-    x ^= x >> 33;
-    x *= 0xFF51AFD7ED558CCDull;
-    x ^= x >> 33;
-    x *= 0xC4CEB9FE1A85EC53ull;
-    x ^= x >> 33;
-    return x;
-}
-
-// head and next enter multiplied by odd numbers, which maps different
-// words to different products, and turned apart.
-uint64_t finish_hash(const SortLine& line, uint64_t low, uint64_t high)
-{
-    uint64_t keys = line.head * 0x9E3779B97F4A7C15ull + std::rotl(line.next * 0xC2B2AE3D27D4EB4Full, 29);
-    return mix_bits(low ^ std::rotl(high, 21) ^ keys ^ line.key_length);
-}
-
-constexpr size_t hashed_from = 2 * sizeof(uint64_t);
-
-#if defined(__SSE2__)
-// Sixteen bytes of 0xFF, then sixteen zeros: loaded from 16 - count on,
-// the mask that keeps the first count bytes of sixteen.
-alignas(16) constexpr uint8_t keep_bytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-
-// The two products of sixteen folded bytes: _mm_mul_epu32 multiplies the
-// low halves of the 64-bit lanes, and the shift brings each high half down.
-// In 32-bit lanes, the highest first:
-//
-//   keyed             m3+k3    m2+k2    m1+k1    m0+k0
-//   shifted right 32  0        m3+k3    0        m1+k1
-//   product           (m2+k2)(m3+k3)    (m0+k0)(m1+k1)     two 64-bit lanes
-__m128i add_16(__m128i sums, __m128i folded, size_t chunk)
-{
-    __m128i key = _mm_load_si128(reinterpret_cast<const __m128i*>(hash_keys.words[chunk % 32]));
-    __m128i keyed = _mm_add_epi32(folded, key);
-    return _mm_add_epi64(sums, _mm_mul_epu32(keyed, _mm_srli_epi64(keyed, 32)));
-}
-
-// The last, partial load keeps only the line's bytes (the rest lies in the
-// padding or the next line).
-uint64_t hash_line(const SortLine& line)
-{
-    size_t count = line.key_length;
-    __m128i sums = _mm_setzero_si128();
-    size_t at = hashed_from;
-    size_t chunk = 0;
-    for (; at + 16 <= count; at += 16, ++chunk) sums = add_16(sums, fold_16(line.text + at), chunk);
-    if (at < count) {
-        __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep_bytes + 16 - (count - at)));
-        sums = add_16(sums, _mm_and_si128(fold_16(line.text + at), keep), chunk);
-    }
-    uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(sums));
-    uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-    return finish_hash(line, low, high);
-}
-#else
-// The count bytes at text (at most eight) folded, in the order of memory.
-uint64_t folded_word(const char* text, size_t count)
-{
-    uint64_t word = 0;
-    memcpy(&word, text, std::min<size_t>(count, 8));
-    return fold_word(word);
-}
-
-uint64_t keyed_product(uint64_t word, const uint32_t* key)
-{
-    return uint64_t{static_cast<uint32_t>(word) + key[0]} * uint32_t(static_cast<uint32_t>(word >> 32) + key[1]);
-}
-
-uint64_t hash_line(const SortLine& line)
-{
-    size_t count = line.key_length;
-    uint64_t low = 0, high = 0;
-    size_t chunk = 0;
-    for (size_t at = hashed_from; at < count; at += 16, ++chunk) {
-        size_t rest = count - at;
-        const uint32_t* key = hash_keys.words[chunk % 32];
-        low += keyed_product(folded_word(line.text + at, rest), key);
-        high += keyed_product(rest > 8 ? folded_word(line.text + at + 8, rest - 8) : 0, key + 2);
-    }
-    return finish_hash(line, low, high);
-}
-#endif
-
 }  // namespace
 
 static_assert(sort_text_padding >= 16, "the compares load sixteen bytes at a time");
@@ -229,7 +112,6 @@ void make_sort_keys(SortLine& line)
 {
     line.head = sort_key_at(line, 0);
     line.next = sort_key_at(line, sizeof(uint64_t));
-    line.hash = hash_line(line);
 }
 
 int compare_after_keys(const SortLine& a, const SortLine& b)

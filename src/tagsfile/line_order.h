@@ -1,6 +1,6 @@
 // The order of the tags file's lines: compare_nocase over whole lines, with
 // the first bytes of each line kept folded beside it so that most compares
-// touch no text, and a hash that finds repeated lines.
+// touch no text.
 #pragma once
 
 #include <cstddef>
@@ -10,23 +10,20 @@
 // bytes 0..7 and 8..15 folded to lower case as compare_nocase folds them,
 // the first in the most significant byte, and zero from the line's first
 // NUL or its end on: compared as numbers, they order as compare_nocase
-// orders those bytes.  hash is a hash of all key_length bytes folded:
-// lines that compare equal have equal hashes.
+// orders those bytes.
 struct SortLine {
     uint64_t head;
     uint64_t next;
-    uint64_t hash;
     const char* text;   // the line as read, line feed included
     size_t length;      // bytes of the line
     size_t key_length;  // bytes compare_nocase looks at: up to the first NUL
 };
 
-// The compares and the hash may read this many bytes past the key_length
-// bytes of a line: the block that holds the lines has them readable after
-// the last.
+// The compares may read this many bytes past the key_length bytes of a
+// line: the block that holds the lines has them readable after the last.
 constexpr size_t sort_text_padding = 16;
 
-// Fills in the line's keys and hash from text, length and key_length.
+// Fills in the line's keys from text, length and key_length.
 void make_sort_keys(SortLine& line);
 
 // The line's eight bytes from offset on folded as head and next hold

@@ -9,7 +9,5 @@
 // Writes to ranks[i] a number for lines[i] such that two lines' numbers
 // compare as the lines do under compare_nocase: equal lines get the same
 // number, and the numbers are below count.  False, with ranks undefined,
-// when the memory for the work cannot be had or the lines' hashes collide
-// far more often than hashes do by chance (then comparing the lines
-// themselves is the quicker way).
+// when the memory for the work cannot be had.
 bool rank_lines(const SortLine* lines, size_t count, uint32_t* ranks);

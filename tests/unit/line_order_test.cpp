@@ -215,20 +215,6 @@ std::vector<SortLine> table_of(const Lines& lines, std::string& text)
     return table;
 }
 
-// Gives the hash of the first line to the lines equal to another one:
-// two different lines with one hash, while equal lines keep equal hashes.
-void share_first_hash(std::vector<SortLine>& table)
-{
-    auto equal = [](const SortLine& a, const SortLine& b) { return !sorts_before(a, b) && !sorts_before(b, a); };
-    for (const SortLine& other : table) {
-        if (equal(other, table[0])) continue;
-        SortLine chosen = other;
-        for (SortLine& line : table)
-            if (equal(line, chosen)) line.hash = table[0].hash;
-        return;
-    }
-}
-
 int sign(int value)
 {
     return (value > 0) - (value < 0);
@@ -247,9 +233,6 @@ TEST(LineOrder, EveryCompareAgreesWithCompareNocase)
                 ASSERT_EQ(sorts_before(table[i], table[j]), expected < 0) << i << " " << j;
                 if (table[i].head == table[j].head && table[i].next == table[j].next) {
                     ASSERT_EQ(sign(compare_after_keys(table[i], table[j])), expected) << i << " " << j;
-                }
-                if (expected == 0) {
-                    ASSERT_EQ(table[i].hash, table[j].hash) << i << " " << j;
                 }
             }
         }
@@ -274,11 +257,10 @@ std::vector<const char*> std_sort_order(const Lines& lines, const std::vector<So
 
 // The same line of the input at every place, not only an equal one: both
 // sorts of the table against std::sort.
-void expect_std_sort_order(const std::string& what, const Lines& lines, void (*tweak)(std::vector<SortLine>&) = nullptr)
+void expect_std_sort_order(const std::string& what, const Lines& lines)
 {
     std::string text;
     std::vector<SortLine> table = table_of(lines, text);
-    if (tweak) tweak(table);
 #if defined(__GLIBCXX__)
     std::vector<const char*> expected = std_sort_order(lines, table);
 #endif
@@ -306,31 +288,6 @@ TEST(LineOrder, EveryShapeAndSizeComesOutAsStdSortLeavesIt)
             expect_std_sort_order(std::string(shape.name) + " of " + std::to_string(size), lines);
         }
     }
-}
-
-// Hashes that collide send the ranking to its compares, or past them to
-// the sort that compares lines: the order must not change.
-TEST(LineOrder, HashesThatCollideLeaveTheOrder)
-{
-    struct Collision {
-        const char* name;
-        void (*tweak)(std::vector<SortLine>&);
-    };
-    const Collision collisions[] = {
-        {"two different lines with one hash",
-share_first_hash},
-        {"every line with one hash", [](std::vector<SortLine>& table) {
-             for (SortLine& line : table) line.hash = 7;
-         }},
-        {"eight hashes", [](std::vector<SortLine>& table) {
-             for (SortLine& line : table) line.hash &= 7;
-         }},
-    };
-    std::mt19937 random(8);
-    for (const Collision& collision : collisions)
-        for (size_t size : {2, 40, 1000, 16383})
-            expect_std_sort_order(std::string(collision.name) + ", " + std::to_string(size) + " lines",
-                                  records(random, size), collision.tweak);
 }
 
 TEST(LineOrder, MoreLinesThanTheRanksPlaceComeOutAsStdSortLeavesThem)
@@ -395,41 +352,26 @@ TEST(LineOrder, TheInputAgainstQuicksortEndsInTheHeapSortAsStdSortDoes)
     }
 }
 
-// Ranks order as the lines do, whichever way the ranking found the
-// repeated lines; with every hash the same, the ranking gives up on a table
-// of many distinct lines.
+// Ranks order as the lines do, over the shapes whose lines share the most
+// with each other: repeated lines, lines that differ only in case or only
+// after their first 24 bytes.
 TEST(LineRanks, RanksOrderAsTheLines)
 {
-    struct HashCase {
-        const char* name;
-        void (*tweak)(std::vector<SortLine>&);
-        bool ranked;
-    };
-    const HashCase cases[] = {
-        {"hashes as made", [](std::vector<SortLine>&) {}, true},
-        {"two different lines with one hash",
-share_first_hash,
-         true},
-        {"every line with one hash", [](std::vector<SortLine>& table) {
-             for (SortLine& line : table) line.hash = 7;
-         },
-         false},
-    };
     std::mt19937 random(31);
-    for (const HashCase& c : cases) {
-        Lines lines = random_lines(random, 600);
-        std::string text;
-        std::vector<SortLine> table = table_of(lines, text);
-        c.tweak(table);
-        std::vector<uint32_t> ranks(table.size());
-        ASSERT_EQ(rank_lines(table.data(), table.size(), ranks.data()), c.ranked) << c.name;
-        if (!c.ranked) continue;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            ASSERT_LT(ranks[i], lines.size()) << c.name;
-            for (size_t j = 0; j < lines.size(); ++j) {
-                int expected = sign(compare_nocase(lines[i].c_str(), lines[j].c_str()));
-                int got = (ranks[i] > ranks[j]) - (ranks[i] < ranks[j]);
-                ASSERT_EQ(got, expected) << c.name << ": lines " << i << " and " << j;
+    for (const Shape& shape : shapes) {
+        for (size_t size : {1, 23, 24, 600}) {
+            Lines lines = shape.make(random, size);
+            std::string text;
+            std::vector<SortLine> table = table_of(lines, text);
+            std::vector<uint32_t> ranks(table.size());
+            ASSERT_TRUE(rank_lines(table.data(), table.size(), ranks.data())) << shape.name;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                ASSERT_LT(ranks[i], lines.size()) << shape.name;
+                for (size_t j = 0; j < lines.size(); ++j) {
+                    int expected = sign(compare_nocase(lines[i].c_str(), lines[j].c_str()));
+                    int got = (ranks[i] > ranks[j]) - (ranks[i] < ranks[j]);
+                    ASSERT_EQ(got, expected) << shape.name << " of " << size << ": lines " << i << " and " << j;
+                }
             }
         }
     }
