@@ -26,6 +26,10 @@ constexpr size_t sort_text_padding = 16;
 // Fills in the line's keys from text, length and key_length.
 void make_sort_keys(SortLine& line);
 
+// The line's eight bytes from offset on folded as head and next hold
+// bytes 0..15: offset 0 gives head, 8 gives next.
+uint64_t sort_key_at(const SortLine& line, size_t offset);
+
 // compare_nocase of two lines (as NUL-terminated strings) whose keys are
 // equal: negative, zero or positive.
 int compare_after_keys(const SortLine& a, const SortLine& b);
@@ -41,5 +45,13 @@ inline bool sorts_before(const SortLine& a, const SortLine& b)
 
 // Sorts the lines in ascending order with sorts_before.  Lines that compare
 // equal end up exactly where std::sort with compare_nocase on the same
-// table puts them: the outcome depends only on the outcomes of the compares.
+// table puts them in GCC's library (the order the tags file has always
+// had): the outcome depends only on the outcomes of the compares.  Each
+// line is first given its rank among the table's lines, and the sort then
+// compares ranks.
 void order_lines(SortLine* begin, SortLine* end);
+
+// The same order with sorts_before as the compare, in place: what
+// order_lines falls back to when it cannot have the memory for the ranks,
+// or the table is too long for them.
+void order_lines_by_compares(SortLine* begin, SortLine* end);
