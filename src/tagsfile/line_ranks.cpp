@@ -35,7 +35,8 @@ uint64_t entry_of(const SortLine& line, int slice, uint32_t place)
 }
 
 // compare_nocase of the lines of two entries: by the four bytes the
-// entries hold, then by the lines.
+// entries hold, then by the lines.  Most repeated lines are the same
+// bytes, which memcmp finds quicker than the folding compare.
 int compare_entries(const SortLine* lines, uint64_t a, uint64_t b)
 {
     if ((a ^ b) >> 32) return a < b ? -1 : 1;
@@ -43,6 +44,10 @@ int compare_entries(const SortLine* lines, uint64_t a, uint64_t b)
     const SortLine& y = lines[place_of(b)];
     if (x.head != y.head) return x.head < y.head ? -1 : 1;
     if (x.next != y.next) return x.next < y.next ? -1 : 1;
+    constexpr size_t keyed = 2 * sizeof(uint64_t);
+    if (x.key_length == y.key_length &&
+        (x.key_length <= keyed || memcmp(x.text + keyed, y.text + keyed, x.key_length - keyed) == 0))
+        return 0;
     return compare_after_keys(x, y);
 }
 
