@@ -296,7 +296,6 @@ TEST(LineOrder, MoreLinesThanTheRanksPlaceComeOutAsStdSortLeavesThem)
     expect_std_sort_order("65,537 records", records(random, 65537));
 }
 
-#if defined(BRAMBLEX_SORT_SAMPLE)
 // The sample of the sort's microbenchmark: 16,383 records as the scan
 // writes them, with 6,451 repeated lines and 273 groups that differ only
 // in case.
@@ -312,7 +311,6 @@ TEST(LineOrder, TheBenchmarkSampleComesOutAsStdSortLeavesIt)
     ASSERT_EQ(lines.size(), 16383u);
     expect_std_sort_order("the benchmark sample", lines);
 }
-#endif
 
 // The order of lines as compare_nocase on strings, with the ranges the
 // introsort leaves to sort_chunk counted: a range it heap sorts never
