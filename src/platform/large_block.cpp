@@ -9,7 +9,8 @@
 namespace {
 
 // Under the address sanitizer every block comes from malloc, so that a read
-// or write past its end is still caught.
+// or write past its end is still caught.  GCC says so with a macro, Clang
+// (the fuzz targets' compiler) only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool blocks_may_be_mapped = false;
 #elif defined(__has_feature)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 
 // The places that allocate; a test build can make any one of them fail.
 enum class AllocSite { scan_buffer, pending, line_table, line_copy };
@@ -20,3 +21,8 @@ void* site_realloc(AllocSite site, void* block, size_t size);
 // For a piece carved from a block allocated before: it may fail as an
 // allocation of its own would.
 bool site_may_allocate(AllocSite site);
+
+// The deleter of a std::unique_ptr that owns a block from malloc.
+struct FreeMallocBlock {
+    void operator()(void* block) const { free(block); }
+};

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/memory.h"
 #include "tagsfile/introsort.h"
 #include "tagsfile/line_ranks.h"
 
@@ -126,10 +127,6 @@ struct LineOrder {
 // Lines the ranked sort takes: places and ranks fit in sixteen bits.
 constexpr size_t most_ranked_lines = size_t{1} << RankOrder::place_bits;
 
-struct FreeBlock {
-    void operator()(void* block) const { free(block); }
-};
-
 // Puts line places[k] at k, for every k, following each cycle of the
 // moves with one line held aside; places[k] becomes k as k is filled.
 void move_lines(SortLine* lines, uint32_t* places, size_t count)
@@ -160,7 +157,7 @@ void order_lines(SortLine* begin, SortLine* end)
 {
     size_t count = static_cast<size_t>(end - begin);
     if (count < 2) return;
-    std::unique_ptr<uint32_t, FreeBlock> block(
+    std::unique_ptr<uint32_t, FreeMallocBlock> block(
         count <= most_ranked_lines ? static_cast<uint32_t*>(malloc(count * sizeof(uint32_t))) : nullptr);
     uint32_t* items = block.get();
     if (!items || !rank_lines(begin, count, items)) {

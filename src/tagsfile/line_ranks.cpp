@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/memory.h"
 #include "tagsfile/introsort.h"
 
 namespace {
@@ -58,14 +59,10 @@ constexpr uint32_t most_digit_values = 1u << 11;
 constexpr size_t fewest_for_wide_digits = 1024;
 using DigitCounts = uint32_t[most_digits][most_digit_values];
 
-struct FreeBlock {
-    void operator()(void* block) const { free(block); }
-};
-
 // The memory of the work, in one block: the entries twice over, and the
 // counts of the passes.
 struct RankWork {
-    std::unique_ptr<void, FreeBlock> block;
+    std::unique_ptr<void, FreeMallocBlock> block;
     uint64_t* entries = nullptr;
     uint64_t* spare = nullptr;
     DigitCounts* counts = nullptr;

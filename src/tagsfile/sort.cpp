@@ -40,10 +40,21 @@ struct LineText {
     bool own_block = false;
 };
 
+// Frees what it holds when it goes out of scope: a part that moved to a
+// block of its own, then the shared block.
 struct SortMemory {
     LineTable table;
     LineText text;
     LargeBlockOwner shared;
+
+    SortMemory() = default;
+    SortMemory(const SortMemory&) = delete;
+    SortMemory& operator=(const SortMemory&) = delete;
+    ~SortMemory()
+    {
+        if (text.own_block) free(text.bytes);
+        if (table.own_block) free(table.entries);
+    }
 };
 
 size_t round_up(size_t size, size_t unit)
@@ -168,13 +179,6 @@ void write_temp_file(const LineTable& table)
     if (!text_close(temp)) fatal_write(temp_file_name, errno);
 }
 
-void release(SortMemory& memory)
-{
-    if (memory.text.own_block) free(memory.text.bytes);
-    if (memory.table.own_block) free(memory.table.entries);
-    large_block_free(memory.shared.block);
-}
-
 }  // namespace
 
 void sort_tags_file(TextFile& tags, int64_t line_count)
@@ -197,6 +201,5 @@ void sort_tags_file(TextFile& tags, int64_t line_count)
     write_temp_file(table);
     checkpoint("sort_written");
     replace_tags_file();
-    release(memory);
     checkpoint("sort_renamed");
 }
