@@ -17,6 +17,7 @@
 #include "platform/file_ops.h"
 #include "platform/interrupt.h"
 #include "platform/keyboard.h"
+#include "platform/text_file.h"
 #include "scan/scanner.h"
 #include "tagsfile/tags_place.h"
 #include "tagsfile/file_names.h"
@@ -128,6 +129,9 @@ int run_once(RunState& run, int argc, char** argv, int scan_workers)
 
     for (const char* spec : run.spec_list.specs)
         run.scanned += scan_spec(spec, run.settings, run.scan_state, run.tags);
+    // No worker starts after the last spec: the buffers they kept for one
+    // another go before the sort needs the room.
+    text_free_pooled_buffers();
     checkpoint("scanned");
 
     if (run.scanned.records > 0) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +22,7 @@ std::mutex open_files_lock;
 // Buffers of closed streams, kept by each thread for its next open, so that
 // scanning many files allocates nothing per file.  Plain data, so that a
 // thread needs no destructor registered (which may fail for want of memory
-// and end the process); text_free_spare_buffers lets them go.
+// and end the process); text_pool_spare_buffers hands them on.
 struct SpareBuffers {
     char* buffer[4];
     int count;
@@ -29,16 +30,32 @@ struct SpareBuffers {
 
 constinit thread_local SpareBuffers spare{};
 
+// Buffers of threads that have ended, for the threads started after them:
+// the worker threads of each file spec take those of the last one's, so
+// that a scan on many specs maps no fresh buffers for every spec.  A global
+// because every open, on any thread, may take from it.
+struct BufferPool {
+    char* buffer[32];
+    int count;
+};
+
+constinit BufferPool pool{};
+std::mutex pool_lock;
+
 char* take_buffer()
 {
     if (spare.count > 0) return spare.buffer[--spare.count];
+    {
+        std::lock_guard<std::mutex> hold(pool_lock);
+        if (pool.count > 0) return pool.buffer[--pool.count];
+    }
     return static_cast<char*>(malloc(text_buffer_size + text_read_padding));
 }
 
 void give_back_buffer(char* buffer)
 {
     if (!buffer) return;
-    if (spare.count < 4) spare.buffer[spare.count++] = buffer;
+    if (spare.count < static_cast<int>(std::size(spare.buffer))) spare.buffer[spare.count++] = buffer;
     else free(buffer);
 }
 
@@ -428,9 +445,20 @@ bool text_close(TextFile& file)
     return ok;
 }
 
-void text_free_spare_buffers()
+void text_pool_spare_buffers()
 {
-    while (spare.count > 0) free(spare.buffer[--spare.count]);
+    std::lock_guard<std::mutex> hold(pool_lock);
+    while (spare.count > 0) {
+        char* buffer = spare.buffer[--spare.count];
+        if (pool.count < static_cast<int>(std::size(pool.buffer))) pool.buffer[pool.count++] = buffer;
+        else free(buffer);
+    }
+}
+
+void text_free_pooled_buffers()
+{
+    std::lock_guard<std::mutex> hold(pool_lock);
+    while (pool.count > 0) free(pool.buffer[--pool.count]);
 }
 
 void text_close_all()

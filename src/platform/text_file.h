@@ -208,8 +208,13 @@ bool text_close(TextFile& file);
 // ignored.  Used on the abort path.
 void text_close_all();
 
-// Frees the read and write buffers this thread keeps for its next opens.
-void text_free_spare_buffers();
+// Hands the read and write buffers this thread keeps for its next opens to
+// the threads started after it; for a thread about to end.
+void text_pool_spare_buffers();
+
+// Frees the buffers of the threads that have ended, once no more are to
+// start: a process under a memory limit has their room back.
+void text_free_pooled_buffers();
 
 // RAII owner that closes the stream when it goes out of scope.
 struct TextFileCloser {

@@ -42,14 +42,26 @@ size_t page_size()
     return size > 0 ? static_cast<size_t>(size) : 4096;
 }
 
-// The workers allocate little and seldom.  With an allocation arena each,
-// every one would hold address space of its own to the end of the run.
-void keep_one_allocation_arena()
+// What the workers allocate must not keep address space from the sort
+// after they are through (a process under a memory limit needs all of it
+// there).  With an allocation arena each, every worker would hold address
+// space of its own to the end of the run: they share the one arena.  And
+// their larger blocks (the read buffers, the record lists of files scanned
+// ahead, 8 KiB to 256 KiB each and several per worker) are mapped each on
+// its own and unmapped when freed; in the shared heap they would leave
+// holes, freed but still mapped, that no block of the sort's size can use.
+// The threshold is set only once threads run, so that a scan on one
+// processor allocates as it always did.
+void tune_allocation_for_workers()
 {
-#ifdef M_ARENA_MAX
     static bool done = false;
-    if (!done) mallopt(M_ARENA_MAX, 1);
+    if (done) return;
     done = true;
+#ifdef M_ARENA_MAX
+    mallopt(M_ARENA_MAX, 1);
+#endif
+#ifdef M_MMAP_THRESHOLD
+    mallopt(M_MMAP_THRESHOLD, 8 * 1024);
 #endif
 }
 
@@ -58,7 +70,7 @@ void keep_one_allocation_arena()
 bool WorkerThread::start(void (*run)(void* argument), void* argument)
 {
     if (running) return false;
-    keep_one_allocation_arena();
+    tune_allocation_for_workers();
     // The lowest page stays unmapped in effect: an overflow faults.
     size_t guard = page_size();
     size_t mapped = worker_stack_size + guard;

@@ -181,7 +181,7 @@ void work(void* argument)
             finish_job(ahead, n);
         }
     }
-    text_free_spare_buffers();
+    text_pool_spare_buffers();
 }
 
 void stop(ScanAhead& ahead)

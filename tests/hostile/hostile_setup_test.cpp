@@ -191,15 +191,19 @@ TEST(HostileArguments, HundredKilobyteVariableIsEchoedAndSplit)
 
 // Under a limit on its address space, a run that scans on several threads
 // gets exactly as far as one held to one processor: the threads leave no
-// address space taken that the sort then lacks, and a failed allocation on
-// a thread never ends the process by itself.
+// address space taken that the sort then lacks (their stacks, an arena of
+// their own, holes in the heap where their read buffers and record lists
+// were), and a failed allocation on a thread never ends the process by
+// itself.  Where the threads are let run at all shifts with the timing, so
+// the runs on every processor are made several times at the tightest limit.
 TEST(HostileLimits, AddressSpaceLimitBitesAsOnOneProcessor)
 {
     cpu_set_t processors;
     ASSERT_EQ(sched_getaffinity(0, sizeof processors, &processors), 0);
     if (CPU_COUNT(&processors) < 2) GTEST_SKIP() << "one processor: no threads to compare";
     TempDir dir;
-    // 10,000 records of about 900 bytes: the sort needs megabytes.
+    // 10,000 records of about 900 bytes: the sort needs megabytes, and each
+    // file's record list some 46 KB.
     std::string parameters;
     for (int p = 0; p < 80; ++p) parameters += numbered("int arg%02d, ", p);
     for (int f = 0; f < 200; ++f) {
@@ -212,33 +216,44 @@ TEST(HostileLimits, AddressSpaceLimitBitesAsOnOneProcessor)
         ProcessResult result;
         std::optional<std::string> tags;
     };
-    auto run_limited = [&](rlim_t mib, bool one_processor) {
+    constexpr rlim_t kib = 1024, mib = 1024 * kib;
+    auto run_limited = [&](rlim_t limit, bool one_processor) {
         std::filesystem::remove(dir.file("tags"));
         ProcessSpec spec;
         spec.program = tool_path();
         spec.cwd = dir.path;
         spec.env = clean_environment();
         spec.input = InputKind::closed;
-        spec.limits = {{RLIMIT_AS, mib << 20}};
+        spec.limits = {{RLIMIT_AS, limit}};
         spec.one_processor = one_processor;
         Outcome outcome{run_process(spec), read_file(dir.file("tags"))};
         outcome.result.output = mask_elapsed(outcome.result.output);
         return outcome;
     };
-    // The least limit, in MiB, at which the run on one processor succeeds.
+    // The least limit at which the run on one processor succeeds, to 64 KiB:
+    // first the MiB, then down from it.
     rlim_t least = 0;
-    for (rlim_t mib = 4; mib <= 256 && !least; ++mib)
-        if (run_limited(mib, true).result.exit_code == 0) least = mib;
+    for (rlim_t limit = 4 * mib; limit <= 256 * mib && !least; limit += mib)
+        if (run_limited(limit, true).result.exit_code == 0) least = limit;
     // Under a sanitizer or valgrind the tool cannot start with such limits.
     if (!least) GTEST_SKIP() << "the tool does not run under an address-space limit of 256 MiB here";
-    for (rlim_t mib : {least + 1, least + 2, least + 4, least + 8, least + 16, least + 32, least + 64}) {
-        Outcome one = run_limited(mib, true);
-        Outcome all = run_limited(mib, false);
-        EXPECT_EQ(one.result.exit_code, 0) << mib << " MiB";
-        EXPECT_EQ(all.result.exit_code, 0) << mib << " MiB";
-        EXPECT_EQ(all.result.term_signal, 0) << mib << " MiB";
-        EXPECT_EQ(all.result.output, one.result.output) << mib << " MiB";
-        EXPECT_EQ(all.tags, one.tags) << mib << " MiB";
+    while (least > 64 * kib && run_limited(least - 64 * kib, true).result.exit_code == 0) least -= 64 * kib;
+    auto expect_same = [&](rlim_t limit, const Outcome& one) {
+        Outcome all = run_limited(limit, false);
+        EXPECT_EQ(all.result.exit_code, 0) << limit / kib << " KiB";
+        EXPECT_EQ(all.result.term_signal, 0) << limit / kib << " KiB";
+        EXPECT_EQ(all.result.output, one.result.output) << limit / kib << " KiB";
+        EXPECT_EQ(all.tags, one.tags) << limit / kib << " KiB";
+    };
+    // Half a MiB over the least: room for the heap's small blocks that the
+    // threads' timing places differently, not for a worker's buffers.
+    Outcome tightest = run_limited(least + 512 * kib, true);
+    EXPECT_EQ(tightest.result.exit_code, 0);
+    for (int round = 0; round < 5; ++round) expect_same(least + 512 * kib, tightest);
+    for (rlim_t over : {1 * mib, 2 * mib, 4 * mib, 8 * mib, 16 * mib, 32 * mib, 64 * mib}) {
+        Outcome one = run_limited(least + over, true);
+        EXPECT_EQ(one.result.exit_code, 0) << (least + over) / kib << " KiB";
+        expect_same(least + over, one);
     }
 }
 
