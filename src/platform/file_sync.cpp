@@ -1,4 +1,5 @@
-// fsync by name, through a descriptor of its own.
+// Data written out to the disk: fsync by name, through a descriptor of its
+// own, and writing started early on an open file.
 #include "platform/file_sync.h"
 
 #include <cerrno>
@@ -16,4 +17,15 @@ int sync_file_to_disk(const char* name)
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && fsync(fd) != 0 && errno != EINVAL) error = errno;
     close(fd);
     return error;
+}
+
+void start_writing_to_disk(int fd, int64_t offset, int64_t length)
+{
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+    sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    (void)offset;
+    (void)length;
+#endif
 }

@@ -3,6 +3,7 @@
 
 #include "platform/byte_search.h"
 #include "platform/file_ops.h"
+#include "platform/file_sync.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,6 +98,12 @@ void clear_read_state(TextFile& file)
     file.read_error = 0;
 }
 
+// After a seek, bytes are handed to the disk from the new place on.
+void move_write_back(TextFile& file)
+{
+    if (file.write_back_from >= 0) file.write_back_from = file.raw_offset;
+}
+
 // Writes the whole buffer to the descriptor; a failure is remembered so that
 // every later write and the close report it too.
 bool write_out(TextFile& file)
@@ -129,6 +136,10 @@ bool write_out(TextFile& file)
         file.raw_offset += n;
     }
     file.write_len = 0;
+    if (file.write_back_from >= 0 && file.raw_offset - file.write_back_from >= text_write_back_step) {
+        start_writing_to_disk(file.fd, file.write_back_from, file.raw_offset - file.write_back_from);
+        file.write_back_from = file.raw_offset;
+    }
     return true;
 }
 
@@ -142,6 +153,7 @@ bool start_writing(TextFile& file)
         return false;
     }
     file.raw_offset = logical;
+    move_write_back(file);
     clear_read_state(file);
     file.writing = true;
     return true;
@@ -405,6 +417,11 @@ bool text_flush(TextFile& file)
     return write_out(file);
 }
 
+void text_write_back_early(TextFile& file)
+{
+    file.write_back_from = file.raw_offset;
+}
+
 bool text_rewind(TextFile& file)
 {
     if (file.writing && !write_out(file)) return false;
@@ -412,6 +429,7 @@ bool text_rewind(TextFile& file)
     file.writing = false;
     file.truncate_on_write = false;
     file.raw_offset = 0;
+    move_write_back(file);
     file.text_end_offset = -1;
     clear_read_state(file);
     return true;
@@ -423,6 +441,7 @@ bool text_seek_for_append(TextFile& file, int64_t offset, bool cut_after)
     if (lseek(file.fd, offset, SEEK_SET) < 0) return false;
     clear_read_state(file);
     file.raw_offset = offset;
+    move_write_back(file);
     file.writing = true;
     file.truncate_on_write = cut_after;
     return true;

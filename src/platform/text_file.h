@@ -35,6 +35,7 @@ struct TextFile {
     int write_error = 0;        // errno of a failed write, sticky
     bool writing = false;       // the stream was last used for writing
     bool truncate_on_write = false;  // cut the file at raw_offset before the first write
+    int64_t write_back_from = -1;   // written bytes from here on not yet handed to the disk; -1: not asked for
     FileIdentity identity;          // known when opened for regular files only
     bool identity_known = false;
     TextFile* next_open = nullptr;  // registry of open files, for the abort path
@@ -191,6 +192,12 @@ bool text_write_line(TextFile& file, const char* text, size_t len);
 
 // Writes out buffered output.  Returns false with errno set on failure.
 bool text_flush(TextFile& file);
+
+// For a file that is to be synced once written: from now on, every
+// text_write_back_step bytes written out are handed to the disk at once,
+// so that the sync finds most of the file written already.
+constexpr int64_t text_write_back_step = 512 * 1024;
+void text_write_back_early(TextFile& file);
 
 // Positions at the start of the file, for reading; clears end and error state.
 bool text_rewind(TextFile& file);

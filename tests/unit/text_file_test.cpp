@@ -361,6 +361,36 @@ TEST(TextWrite, ReadBackThroughTheSameStreamAfterRewind)
     EXPECT_EQ(read_file(dir.file("tags")), "b\tB.PRG\t\r\na\tA.PRG\t\r\n");
 }
 
+// A file handed to the disk as it is written holds the same bytes, at every
+// length around the step of the hand-offs, and after a rewind that writes
+// it again from its start (the hand-offs then go on from there).
+TEST(TextWrite, HandedToTheDiskAsItIsWrittenHoldsTheSameBytes)
+{
+    const size_t step = static_cast<size_t>(text_write_back_step);
+    for (size_t size : {size_t{0}, size_t{1}, step / 2 - 1, step / 2, step / 2 + 1, step - 1, step, 3 * step + 7}) {
+        std::string text;
+        for (size_t i = 0; text.size() < size; ++i) text += std::to_string(i) + (i % 7 ? " " : "\n");
+        text.resize(size);
+        std::string expected;
+        for (char c : text) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        for (bool rewound : {false, true}) {
+            TempDir dir;
+            TextFile file;
+            ASSERT_TRUE(text_open(file, dir.file("out").c_str(), OpenMode::create_update));
+            text_write_back_early(file);
+            if (rewound) {
+                std::string first(step + 5, 'r');
+                ASSERT_TRUE(text_write(file, first.data(), first.size()));
+                ASSERT_TRUE(text_rewind(file));
+                expected.resize(std::max(expected.size(), first.size()), 'r');
+            }
+            EXPECT_TRUE(text_write(file, text.data(), text.size()));
+            EXPECT_TRUE(text_close(file));
+            EXPECT_EQ(read_file(dir.file("out")), expected) << size << (rewound ? " bytes over a rewind" : " bytes");
+        }
+    }
+}
+
 // A stream that has read its text up to a Ctrl-Z writes from the Ctrl-Z on,
 // whether the text came through the read buffer or straight into the
 // reader's room.
@@ -464,6 +494,18 @@ TEST(TextWriteFailure, FullDeviceFailsAtTheFlush)
     errno = 0;
     EXPECT_FALSE(text_close(file));
     EXPECT_EQ(errno, ENOSPC);
+}
+
+// A hand-off to the disk is only advice: on a device that cannot take it
+// (/dev/null takes the writes, not the hand-offs) nothing fails.
+TEST(TextWrite, DeviceThatTakesNoHandOffToTheDiskStillWrites)
+{
+    TextFile file;
+    ASSERT_TRUE(text_open(file, "/dev/null", OpenMode::create_write));
+    text_write_back_early(file);
+    std::string text(3 * static_cast<size_t>(text_write_back_step), 'x');
+    EXPECT_TRUE(text_write(file, text.data(), text.size()));
+    EXPECT_TRUE(text_close(file));
 }
 
 TEST(TextWriteFailure, FullDeviceFailsAtTheCloseWithoutAFlush)
