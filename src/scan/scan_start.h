@@ -22,11 +22,16 @@ struct ScanTally {
 struct ScanAheadStart {
     int64_t work_per_worker;
     int64_t file_cost;
+    // Once every file of the spec is listed, a worker runs only for this
+    // much of the work left (at the files' average so far); zero: no such
+    // bound.
+    int64_t work_left_per_worker = 0;
 };
 
 // Measured on a 15-processor machine (docs/performance.md): a spec of less
 // work than this is scanned as fast on one thread as on several.
-constexpr ScanAheadStart tool_scan_ahead_start = {.work_per_worker = 1024 * 1024, .file_cost = 16 * 1024};
+constexpr ScanAheadStart tool_scan_ahead_start = {
+    .work_per_worker = 1024 * 1024, .file_cost = 16 * 1024, .work_left_per_worker = 512 * 1024};
 
 int64_t scan_work(const ScanAheadStart& start, const ScanTally& done);
 
@@ -35,5 +40,7 @@ bool scan_ahead_pays(const ScanAheadStart& start, const ScanTally& done);
 
 // How many of at most `most` workers should run: 4^n - 1 after n times
 // the work of one, and no more than files_waiting (listed, not taken back) keep
-// busy at two files each.
-int scan_workers_wanted(const ScanAheadStart& start, const ScanTally& done, size_t files_waiting, int most);
+// busy at two files each; with all_listed (no file of the spec is left to
+// list), no more than their work, at the average so far, pays for.
+int scan_workers_wanted(const ScanAheadStart& start, const ScanTally& done, size_t files_waiting, bool all_listed,
+                        int most);

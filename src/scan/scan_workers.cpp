@@ -228,9 +228,9 @@ bool prepare(ScanAhead& ahead)
     return ahead.jobs != nullptr;
 }
 
-int workers_wanted(const ScanAhead& ahead, const ScanTally& tally)
+int workers_wanted(const ScanAhead& ahead, const ScanTally& tally, bool more)
 {
-    return scan_workers_wanted(ahead.settings->ahead_start, tally, ahead.listed.load() - ahead.taken_back,
+    return scan_workers_wanted(ahead.settings->ahead_start, tally, ahead.listed.load() - ahead.taken_back, !more,
                                worker_count(ahead));
 }
 
@@ -377,7 +377,7 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
     if (!prepare(ahead)) return counts += scan_matches(here, search);
     bool more = true;
     list_matches(ahead, search, more);
-    if (!start_workers(ahead, workers_wanted(ahead, tally))) return counts += scan_listed_and_rest(ahead, search, more);
+    if (!start_workers(ahead, workers_wanted(ahead, tally, more))) return counts += scan_listed_and_rest(ahead, search, more);
     for (;;) {
         list_matches(ahead, search, more);
         if (ahead.taken_back == ahead.listed.load()) break;
@@ -386,7 +386,7 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
             counts += take_back(ahead, job, tally);
             ahead.taken_back += 1;
             // More workers as the work grows, while the listing goes on.
-            if (ahead.started < workers_wanted(ahead, tally)) start_workers(ahead, workers_wanted(ahead, tally));
+            if (ahead.started < workers_wanted(ahead, tally, more)) start_workers(ahead, workers_wanted(ahead, tally, more));
             continue;
         }
         // Handed back: from here on the main thread scans, in order.
@@ -395,7 +395,7 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
         counts += finish_taken_files(ahead, tally);
         if (!go_on) break;
         list_matches(ahead, search, more);
-        if (!start_workers(ahead, workers_wanted(ahead, tally))) break;
+        if (!start_workers(ahead, workers_wanted(ahead, tally, more))) break;
     }
     stop(ahead);
     return counts += scan_listed_and_rest(ahead, search, more);

@@ -318,33 +318,41 @@ namespace {
 // ---- When the workers start ----
 
 constexpr int64_t mib = 1024 * 1024;
-constexpr ScanAheadStart tool_start = {.work_per_worker = mib, .file_cost = 16 * 1024};
+constexpr ScanAheadStart tool_start = tool_scan_ahead_start;
 
 struct WantedCase {
     const char* name;
     ScanAheadStart start;
     ScanTally done;
     size_t waiting;
+    bool all_listed;
     int most;
     int wanted;
     bool pays;
 };
 
 const WantedCase wanted_cases[] = {
-    {"nothing scanned yet", tool_start, {0, 0}, 32, 8, 0, false},
-    {"a few small files", tool_start, {7, 40 * 1024}, 32, 8, 0, false},
-    {"many tiny files pay by their count", tool_start, {64, 64}, 32, 8, 3, true},
-    {"one huge first file pays for all", tool_start, {1, 3 * mib}, 32, 8, 8, true},
-    {"twice the work of one", tool_start, {2, 2 * mib - 32 * 1024}, 32, 16, 15, true},
-    {"just short of the work of one", tool_start, {1, mib - 16 * 1024 - 1}, 32, 8, 0, false},
-    {"exactly the work of one", tool_start, {1, mib - 16 * 1024}, 32, 8, 3, true},
-    {"more work than workers", tool_start, {100, 50 * mib}, 32, 8, 8, true},
-    {"one file left keeps one busy", tool_start, {100, 50 * mib}, 1, 8, 1, true},
-    {"three files left keep two busy", tool_start, {100, 50 * mib}, 3, 8, 2, true},
-    {"nothing left", tool_start, {100, 50 * mib}, 0, 8, 0, true},
-    {"no workers at all", tool_start, {100, 50 * mib}, 32, 0, 0, true},
-    {"zero starts every worker at once", {0, 0}, {0, 0}, 32, 8, 8, true},
-    {"at once, but only as many as files", {0, 0}, {0, 0}, 5, 8, 3, true},
+    {"nothing scanned yet", tool_start, {0, 0}, 32, false, 8, 0, false},
+    {"a few small files", tool_start, {7, 40 * 1024}, 32, false, 8, 0, false},
+    {"many tiny files pay by their count", tool_start, {64, 64}, 32, false, 8, 3, true},
+    {"one huge first file pays for all", tool_start, {1, 3 * mib}, 32, false, 8, 8, true},
+    {"twice the work of one", tool_start, {2, 2 * mib - 32 * 1024}, 32, false, 16, 15, true},
+    {"just short of the work of one", tool_start, {1, mib - 16 * 1024 - 1}, 32, false, 8, 0, false},
+    {"exactly the work of one", tool_start, {1, mib - 16 * 1024}, 32, false, 8, 3, true},
+    {"more work than workers", tool_start, {100, 50 * mib}, 32, false, 8, 8, true},
+    {"one file left keeps one busy", tool_start, {100, 50 * mib}, 1, false, 8, 1, true},
+    {"three files left keep two busy", tool_start, {100, 50 * mib}, 3, false, 8, 2, true},
+    {"nothing left", tool_start, {100, 50 * mib}, 0, false, 8, 0, true},
+    {"no workers at all", tool_start, {100, 50 * mib}, 32, false, 0, 0, true},
+    {"zero starts every worker at once", {0, 0}, {0, 0}, 32, false, 8, 8, true},
+    {"at once, but only as many as files", {0, 0}, {0, 0}, 5, false, 8, 3, true},
+    // The spec's last files, all listed: 9 files of 116 KiB of work each so far.
+    {"the last three small files pay for none", tool_start, {9, 9 * 100 * 1024}, 3, true, 8, 0, true},
+    {"five of them pay for one", tool_start, {9, 9 * 100 * 1024}, 5, true, 8, 1, true},
+    {"eleven of them pay for two", tool_start, {9, 9 * 100 * 1024}, 11, true, 8, 2, true},
+    {"as many listed with more to come: three", tool_start, {9, 9 * 100 * 1024}, 11, false, 8, 3, true},
+    {"a huge last file pays for its one", tool_start, {1, 3 * mib}, 1, true, 8, 1, true},
+    {"without the bound the last files pay by count", {mib, 16 * 1024}, {9, 9 * 100 * 1024}, 3, true, 8, 2, true},
 };
 
 TEST(ScanAheadStart, WorkersAsTheWorkDonePaysFor)
@@ -352,7 +360,7 @@ TEST(ScanAheadStart, WorkersAsTheWorkDonePaysFor)
     for (const WantedCase& c : wanted_cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(scan_ahead_pays(c.start, c.done), c.pays);
-        EXPECT_EQ(scan_workers_wanted(c.start, c.done, c.waiting, c.most), c.wanted);
+        EXPECT_EQ(scan_workers_wanted(c.start, c.done, c.waiting, c.all_listed, c.most), c.wanted);
     }
 }
 
@@ -428,6 +436,29 @@ TEST(ScanAheadStart, ASmallSpecIsScannedOnTheMainThreadAlone)
     EXPECT_EQ(result.tags, one_at_a_time.tags);
     EXPECT_EQ(result.records, one_at_a_time.records);
     EXPECT_EQ(ahead, 0);
+}
+
+// A spec just past the work of one worker: its last files are scanned on
+// the main thread when they hold too little work for a thread, ahead when
+// they hold enough.
+TEST(ScanAheadStart, TheLastFewFilesOfASpecStartNoWorker)
+{
+    struct Case {
+        int file_count;
+        bool ahead;
+    };
+    for (Case c : {Case{12, false}, Case{20, true}}) {
+        std::vector<SourceFile> files;
+        for (int i = 0; i < c.file_count; ++i) files.push_back({numbered_name("m", i, ".prg"), big_source(i, 100 * 1024)});
+        int64_t ahead = 0;
+        ScanResult one_at_a_time = scan_with_workers(0, files, {"*.prg"}, ahead);
+        size_t stretch = first_stretch(scan_order(one_at_a_time.tags), files);
+        ASSERT_EQ(stretch, 9u);
+        ScanResult result = scan_with_workers(8, files, {"*.prg"}, ahead, tool_start);
+        EXPECT_EQ(result.tags, one_at_a_time.tags) << c.file_count << " files";
+        EXPECT_EQ(result.records, one_at_a_time.records);
+        EXPECT_EQ(ahead, c.ahead ? c.file_count - 9 : 0) << c.file_count << " files";
+    }
 }
 
 // A file a worker would hand back (a link to the tags file, one of too
