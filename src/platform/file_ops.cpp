@@ -13,6 +13,13 @@ bool file_exists(const char* name)
     return stat(name, &info) == 0;
 }
 
+int64_t regular_file_size(const char* name)
+{
+    struct stat info;
+    if (stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
 bool remove_file(const char* name)
 {
     return unlink(name) == 0;

@@ -2,10 +2,16 @@
 // and what a descriptor is open on.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/file_identity.h"
 
 // True when a file of that name exists (an empty one included).
 bool file_exists(const char* name);
+
+// The size in bytes of the regular file of that name, or -1 when it is
+// missing or anything else.
+int64_t regular_file_size(const char* name);
 
 // Removes a file; returns false on failure.
 bool remove_file(const char* name);

@@ -22,7 +22,10 @@ int sync_file_to_disk(const char* name)
 void start_writing_to_disk(int fd, int64_t offset, int64_t length)
 {
 #if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+    // A refusal (a pipe, a device) is no failure of the write it follows.
+    int saved = errno;
     sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+    errno = saved;
 #else
     (void)fd;
     (void)offset;

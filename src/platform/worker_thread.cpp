@@ -50,8 +50,11 @@ size_t page_size()
 // ahead, 8 KiB to 256 KiB each and several per worker) are mapped each on
 // its own and unmapped when freed; in the shared heap they would leave
 // holes, freed but still mapped, that no block of the sort's size can use.
-// The threshold is set only once threads run, so that a scan on one
-// processor allocates as it always did.
+// Both settings hold for the whole process to the end of the run, from the
+// first worker started (or tried): the sort after a scan on threads maps
+// its blocks of 8 KiB and more on their own too, which its large ones are
+// anyway.  A run on one processor never sets them and allocates as it
+// always did.
 void tune_allocation_for_workers()
 {
     static bool done = false;

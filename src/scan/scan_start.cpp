@@ -20,7 +20,7 @@ bool scan_ahead_pays(const ScanAheadStart& start, const ScanTally& done)
     return scan_work(start, done) >= start.work_per_worker;
 }
 
-int scan_workers_wanted(const ScanAheadStart& start, const ScanTally& done, size_t files_waiting, bool all_listed,
+int scan_workers_wanted(const ScanAheadStart& start, const ScanTally& done, size_t files_waiting, int64_t work_left,
                         int most)
 {
     if (most <= 0) return 0;
@@ -39,9 +39,7 @@ int scan_workers_wanted(const ScanAheadStart& start, const ScanTally& done, size
     // they hold: starting one costs more than scanning a few small files,
     // and a spec just past the work of one would otherwise start three for
     // its last handful (docs/performance.md).
-    if (all_listed && start.work_left_per_worker > 0 && done.files > 0) {
-        int64_t left = static_cast<int64_t>(files_waiting) * (scan_work(start, done) / done.files);
-        paid = std::min(paid, static_cast<size_t>(left / start.work_left_per_worker));
-    }
+    if (work_left >= 0 && start.work_left_per_worker > 0)
+        paid = std::min(paid, static_cast<size_t>(work_left / start.work_left_per_worker));
     return static_cast<int>(std::min({static_cast<size_t>(most), busy, paid}));
 }

@@ -22,9 +22,8 @@ struct ScanTally {
 struct ScanAheadStart {
     int64_t work_per_worker;
     int64_t file_cost;
-    // Once every file of the spec is listed, a worker runs only for this
-    // much of the work left (at the files' average so far); zero: no such
-    // bound.
+    // Once every file of the spec is listed, a worker starts only for this
+    // much of the work those left hold; zero: no such bound.
     int64_t work_left_per_worker = 0;
 };
 
@@ -40,7 +39,8 @@ bool scan_ahead_pays(const ScanAheadStart& start, const ScanTally& done);
 
 // How many of at most `most` workers should run: 4^n - 1 after n times
 // the work of one, and no more than files_waiting (listed, not taken back) keep
-// busy at two files each; with all_listed (no file of the spec is left to
-// list), no more than their work, at the average so far, pays for.
-int scan_workers_wanted(const ScanAheadStart& start, const ScanTally& done, size_t files_waiting, bool all_listed,
+// busy at two files each.  work_left is the work of those files once no
+// file of the spec is left to list, negative before: known, it bounds the
+// workers too.
+int scan_workers_wanted(const ScanAheadStart& start, const ScanTally& done, size_t files_waiting, int64_t work_left,
                         int most);

@@ -29,6 +29,7 @@
 
 #include "control/abort.h"
 #include "platform/dir_search.h"
+#include "platform/file_ops.h"
 #include "platform/interrupt.h"
 #include "platform/processors.h"
 #include "platform/text_file.h"
@@ -54,6 +55,9 @@ struct FileJob {
     bool scanned = false;    // scanned whole; otherwise handed back
     bool only_this_file = false;  // handed back for a reason of its own
     std::atomic<bool> done{false};  // the worker is through with it
+    // Its size and the cost of a file, counted in ScanAhead::work_left; for
+    // the main thread alone.
+    int64_t expected_work = 0;
 };
 
 // Job n stands in jobs[n % job_count]; taken_back <= handed_out <= listed.
@@ -79,6 +83,9 @@ struct ScanAhead {
     std::unique_ptr<FileJob[]> jobs;
     size_t job_count = 0;
     size_t taken_back = 0;  // the main thread is through with every job before it
+    // The expected work of the jobs listed and not taken back, once the
+    // spec's last file is listed; -1 before.  The main thread's alone.
+    int64_t work_left = -1;
     std::atomic<size_t> listed{0};      // every job before it is listed
     std::atomic<size_t> handed_out{0};  // every job before it went to a worker
     std::atomic<size_t> awaited{no_job};  // the job the main thread sleeps for
@@ -228,10 +235,23 @@ bool prepare(ScanAhead& ahead)
     return ahead.jobs != nullptr;
 }
 
-int workers_wanted(const ScanAhead& ahead, const ScanTally& tally, bool more)
+int workers_wanted(const ScanAhead& ahead, const ScanTally& tally)
 {
-    return scan_workers_wanted(ahead.settings->ahead_start, tally, ahead.listed.load() - ahead.taken_back, !more,
-                               worker_count(ahead));
+    return scan_workers_wanted(ahead.settings->ahead_start, tally, ahead.listed.load() - ahead.taken_back,
+                               ahead.work_left, worker_count(ahead));
+}
+
+// Once the spec's last file is listed: the work the files not taken back
+// hold, by their sizes (one that cannot be had counts its open alone).
+void count_work_left(ScanAhead& ahead, size_t listed)
+{
+    int64_t file_cost = ahead.settings->ahead_start.file_cost;
+    ahead.work_left = 0;
+    for (size_t n = ahead.taken_back; n < listed; ++n) {
+        FileJob& job = job_at(ahead, n);
+        job.expected_work = std::max<int64_t>(regular_file_size(job.path.c_str()), 0) + file_cost;
+        ahead.work_left += job.expected_work;
+    }
 }
 
 // The main thread alone scans the first files of a spec, until they add
@@ -259,9 +279,11 @@ void list_matches(ScanAhead& ahead, DirSearch& search, bool& more)
         job.scanned = false;
         job.only_this_file = false;
         job.done.store(false, std::memory_order_relaxed);
+        job.expected_work = 0;
         ++listed;
         more = dir_search_next(search);
     }
+    if (!more && ahead.work_left < 0) count_work_left(ahead, listed);
     if (listed == first) return;
     // Store, then load another: sequentially consistent (see ScanAhead), so
     // that a worker going to sleep sees the new jobs or is woken.  The store
@@ -307,6 +329,7 @@ ScanCounts take_back(ScanAhead& ahead, FileJob& job, ScanTally& tally)
 {
     tally.files += job.tally.files;
     tally.bytes += job.tally.bytes;
+    if (ahead.work_left >= 0) ahead.work_left -= job.expected_work;
     report_progress(job.path.c_str());
     ahead.tags->take_records(job.records);
     return ScanCounts{job.tags_written, 1, 1};
@@ -377,7 +400,7 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
     if (!prepare(ahead)) return counts += scan_matches(here, search);
     bool more = true;
     list_matches(ahead, search, more);
-    if (!start_workers(ahead, workers_wanted(ahead, tally, more))) return counts += scan_listed_and_rest(ahead, search, more);
+    if (!start_workers(ahead, workers_wanted(ahead, tally))) return counts += scan_listed_and_rest(ahead, search, more);
     for (;;) {
         list_matches(ahead, search, more);
         if (ahead.taken_back == ahead.listed.load()) break;
@@ -386,7 +409,7 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
             counts += take_back(ahead, job, tally);
             ahead.taken_back += 1;
             // More workers as the work grows, while the listing goes on.
-            if (ahead.started < workers_wanted(ahead, tally, more)) start_workers(ahead, workers_wanted(ahead, tally, more));
+            if (ahead.started < workers_wanted(ahead, tally)) start_workers(ahead, workers_wanted(ahead, tally));
             continue;
         }
         // Handed back: from here on the main thread scans, in order.
@@ -395,7 +418,7 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
         counts += finish_taken_files(ahead, tally);
         if (!go_on) break;
         list_matches(ahead, search, more);
-        if (!start_workers(ahead, workers_wanted(ahead, tally, more))) break;
+        if (!start_workers(ahead, workers_wanted(ahead, tally))) break;
     }
     stop(ahead);
     return counts += scan_listed_and_rest(ahead, search, more);

@@ -325,34 +325,41 @@ struct WantedCase {
     ScanAheadStart start;
     ScanTally done;
     size_t waiting;
-    bool all_listed;
+    int64_t work_left;  // negative: more files to list
     int most;
     int wanted;
     bool pays;
 };
 
+constexpr int64_t kib = 1024;
+
 const WantedCase wanted_cases[] = {
-    {"nothing scanned yet", tool_start, {0, 0}, 32, false, 8, 0, false},
-    {"a few small files", tool_start, {7, 40 * 1024}, 32, false, 8, 0, false},
-    {"many tiny files pay by their count", tool_start, {64, 64}, 32, false, 8, 3, true},
-    {"one huge first file pays for all", tool_start, {1, 3 * mib}, 32, false, 8, 8, true},
-    {"twice the work of one", tool_start, {2, 2 * mib - 32 * 1024}, 32, false, 16, 15, true},
-    {"just short of the work of one", tool_start, {1, mib - 16 * 1024 - 1}, 32, false, 8, 0, false},
-    {"exactly the work of one", tool_start, {1, mib - 16 * 1024}, 32, false, 8, 3, true},
-    {"more work than workers", tool_start, {100, 50 * mib}, 32, false, 8, 8, true},
-    {"one file left keeps one busy", tool_start, {100, 50 * mib}, 1, false, 8, 1, true},
-    {"three files left keep two busy", tool_start, {100, 50 * mib}, 3, false, 8, 2, true},
-    {"nothing left", tool_start, {100, 50 * mib}, 0, false, 8, 0, true},
-    {"no workers at all", tool_start, {100, 50 * mib}, 32, false, 0, 0, true},
-    {"zero starts every worker at once", {0, 0}, {0, 0}, 32, false, 8, 8, true},
-    {"at once, but only as many as files", {0, 0}, {0, 0}, 5, false, 8, 3, true},
-    // The spec's last files, all listed: 9 files of 116 KiB of work each so far.
-    {"the last three small files pay for none", tool_start, {9, 9 * 100 * 1024}, 3, true, 8, 0, true},
-    {"five of them pay for one", tool_start, {9, 9 * 100 * 1024}, 5, true, 8, 1, true},
-    {"eleven of them pay for two", tool_start, {9, 9 * 100 * 1024}, 11, true, 8, 2, true},
-    {"as many listed with more to come: three", tool_start, {9, 9 * 100 * 1024}, 11, false, 8, 3, true},
-    {"a huge last file pays for its one", tool_start, {1, 3 * mib}, 1, true, 8, 1, true},
-    {"without the bound the last files pay by count", {mib, 16 * 1024}, {9, 9 * 100 * 1024}, 3, true, 8, 2, true},
+    {"nothing scanned yet", tool_start, {0, 0}, 32, -1, 8, 0, false},
+    {"a few small files", tool_start, {7, 40 * kib}, 32, -1, 8, 0, false},
+    {"many tiny files pay by their count", tool_start, {64, 64}, 32, -1, 8, 3, true},
+    {"one huge first file pays for all", tool_start, {1, 3 * mib}, 32, -1, 8, 8, true},
+    {"twice the work of one", tool_start, {2, 2 * mib - 32 * kib}, 32, -1, 16, 15, true},
+    {"just short of the work of one", tool_start, {1, mib - 16 * kib - 1}, 32, -1, 8, 0, false},
+    {"exactly the work of one", tool_start, {1, mib - 16 * kib}, 32, -1, 8, 3, true},
+    {"more work than workers", tool_start, {100, 50 * mib}, 32, -1, 8, 8, true},
+    {"one file left keeps one busy", tool_start, {100, 50 * mib}, 1, -1, 8, 1, true},
+    {"three files left keep two busy", tool_start, {100, 50 * mib}, 3, -1, 8, 2, true},
+    {"nothing left", tool_start, {100, 50 * mib}, 0, -1, 8, 0, true},
+    {"no workers at all", tool_start, {100, 50 * mib}, 32, -1, 0, 0, true},
+    {"zero starts every worker at once", {0, 0}, {0, 0}, 32, -1, 8, 8, true},
+    {"at once, but only as many as files", {0, 0}, {0, 0}, 5, -1, 8, 3, true},
+    // The spec's last files, all listed, of 116 KiB of work each.
+    {"the last three small files pay for none", tool_start, {9, 900 * kib}, 3, 3 * 116 * kib, 8, 0, true},
+    {"five of them pay for one", tool_start, {9, 900 * kib}, 5, 5 * 116 * kib, 8, 1, true},
+    {"eleven of them pay for two", tool_start, {9, 900 * kib}, 11, 11 * 116 * kib, 8, 2, true},
+    {"as many with more to list: three", tool_start, {9, 900 * kib}, 11, -1, 8, 3, true},
+    {"no work left", tool_start, {9, 900 * kib}, 0, 0, 8, 0, true},
+    {"a huge last file pays for its one", tool_start, {1, 3 * mib}, 1, 3 * mib, 8, 1, true},
+    // After 64 tiny files, five huge ones: their own sizes count, not
+    // the tiny files' average.
+    {"huge last files after tiny first ones", tool_start, {64, 64 * 200}, 5, 5 * 716 * kib, 8, 3, true},
+    {"without the bound the last files pay by count", {mib, 16 * kib}, {9, 900 * kib}, 3, 3 * 116 * kib, 8, 2,
+     true},
 };
 
 TEST(ScanAheadStart, WorkersAsTheWorkDonePaysFor)
@@ -360,7 +367,7 @@ TEST(ScanAheadStart, WorkersAsTheWorkDonePaysFor)
     for (const WantedCase& c : wanted_cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(scan_ahead_pays(c.start, c.done), c.pays);
-        EXPECT_EQ(scan_workers_wanted(c.start, c.done, c.waiting, c.all_listed, c.most), c.wanted);
+        EXPECT_EQ(scan_workers_wanted(c.start, c.done, c.waiting, c.work_left, c.most), c.wanted);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -494,6 +495,67 @@ TEST(TextWriteFailure, FullDeviceFailsAtTheFlush)
     errno = 0;
     EXPECT_FALSE(text_close(file));
     EXPECT_EQ(errno, ENOSPC);
+}
+
+// The hand-offs go on from wherever the stream writes next: after a full
+// step, a rewind, a seek for appending, and a switch from reading.
+TEST(TextWrite, HandOffsToTheDiskFollowTheWritePosition)
+{
+    const int64_t step = text_write_back_step;
+    TempDir dir;
+    TextFile file;
+    ASSERT_TRUE(text_open(file, dir.file("out").c_str(), OpenMode::create_update));
+    EXPECT_EQ(file.write_back_from, -1);
+    text_write_back_early(file);
+    EXPECT_EQ(file.write_back_from, 0);
+    std::string text(static_cast<size_t>(step) + 10, 'w');
+    ASSERT_TRUE(text_write(file, text.data(), text.size()));
+    ASSERT_TRUE(text_flush(file));
+    // Handed off in one piece once a step was written out, whatever the
+    // buffer's pieces; less than a step is left.
+    EXPECT_GE(file.write_back_from, step);
+    EXPECT_LE(file.write_back_from, file.raw_offset);
+    EXPECT_LT(file.raw_offset - file.write_back_from, step);
+    ASSERT_TRUE(text_rewind(file));
+    EXPECT_EQ(file.write_back_from, 0);
+    char line[16];
+    ASSERT_EQ(text_read_line(file, line, 10), 10u);
+    ASSERT_TRUE(text_write(file, "x", 1));
+    EXPECT_EQ(file.write_back_from, 10) << "writing after a read starts where the read stopped";
+    ASSERT_TRUE(text_seek_for_append(file, 1000));
+    EXPECT_EQ(file.write_back_from, 1000);
+    EXPECT_TRUE(text_close(file));
+}
+
+// Buffers of a thread that has ended go to the threads started after it.
+TEST(TextBuffers, AnEndedThreadsBuffersGoToTheNextThread)
+{
+    TempDir dir;
+    write_file(dir.file("in"), "line\r\n");
+    text_free_pooled_buffers();
+    const char* first_buffer = nullptr;
+    std::thread first([&] {
+        TextFile file;
+        ASSERT_TRUE(text_open(file, dir.file("in").c_str(), OpenMode::read));
+        first_buffer = file.read_buf;
+        text_close(file);
+        text_pool_spare_buffers();
+    });
+    first.join();
+    const char* second_buffer = nullptr;
+    std::thread second([&] {
+        TextFile file;
+        ASSERT_TRUE(text_open(file, dir.file("in").c_str(), OpenMode::read));
+        second_buffer = file.read_buf;
+        text_close(file);
+        text_pool_spare_buffers();
+    });
+    second.join();
+    EXPECT_NE(first_buffer, nullptr);
+    EXPECT_EQ(second_buffer, first_buffer);
+    // Freed once: the sanitizer builds catch a second free.
+    text_free_pooled_buffers();
+    text_free_pooled_buffers();
 }
 
 // A hand-off to the disk is only advice: on a device that cannot take it
