@@ -533,24 +533,21 @@ TEST(TextBuffers, AnEndedThreadsBuffersGoToTheNextThread)
     TempDir dir;
     write_file(dir.file("in"), "line\r\n");
     text_free_pooled_buffers();
-    const char* first_buffer = nullptr;
-    std::thread first([&] {
-        TextFile file;
-        ASSERT_TRUE(text_open(file, dir.file("in").c_str(), OpenMode::read));
-        first_buffer = file.read_buf;
-        text_close(file);
-        text_pool_spare_buffers();
-    });
-    first.join();
-    const char* second_buffer = nullptr;
-    std::thread second([&] {
-        TextFile file;
-        ASSERT_TRUE(text_open(file, dir.file("in").c_str(), OpenMode::read));
-        second_buffer = file.read_buf;
-        text_close(file);
-        text_pool_spare_buffers();
-    });
-    second.join();
+    // The read buffer a new thread's open takes; the thread then ends.
+    auto buffer_of_a_new_thread = [&] {
+        const char* buffer = nullptr;
+        std::thread thread([&] {
+            TextFile file;
+            if (!text_open(file, dir.file("in").c_str(), OpenMode::read)) return;
+            buffer = file.read_buf;
+            text_close(file);
+            text_pool_spare_buffers();
+        });
+        thread.join();
+        return buffer;
+    };
+    const char* first_buffer = buffer_of_a_new_thread();
+    const char* second_buffer = buffer_of_a_new_thread();
     EXPECT_NE(first_buffer, nullptr);
     EXPECT_EQ(second_buffer, first_buffer);
     // Freed once: the sanitizer builds catch a second free.
