@@ -129,7 +129,7 @@ int run_once(RunState& run, int argc, char** argv, int scan_workers)
 
     for (const char* spec : run.spec_list.specs)
         run.scanned += scan_spec(spec, run.settings, run.scan_state, run.tags);
-    // No worker starts after the last spec: the buffers they kept for one
+    // No worker starts after the last file spec: the buffers they kept for one
     // another go before the sort needs the room.
     text_free_pooled_buffers();
     checkpoint("scanned");

@@ -33,7 +33,7 @@ constinit thread_local SpareBuffers spare{};
 
 // Buffers of threads that have ended, for the threads started after them:
 // the worker threads of each file spec take those of the last one's, so
-// that a scan on many specs maps no fresh buffers for every spec.  A global
+// that a scan of many file specs maps no fresh buffers for each.  A global
 // because every open, on any thread, may take from it.
 struct BufferPool {
     char* buffer[32];

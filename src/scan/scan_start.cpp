@@ -35,9 +35,9 @@ int scan_workers_wanted(const ScanAheadStart& start, const ScanTally& done, size
         int64_t units = std::min<int64_t>(scan_work(start, done) / start.work_per_worker, 8);
         paid = (size_t{1} << (2 * units)) - 1;
     }
-    // The last files of a spec, all listed, pay for threads only by what
+    // The last files of a file spec, all listed, pay for threads only by what
     // they hold: starting one costs more than scanning a few small files,
-    // and a spec just past the work of one would otherwise start three for
+    // and a file spec just past the work of one would otherwise start three for
     // its last handful (docs/performance.md).
     if (work_left >= 0 && start.work_left_per_worker > 0)
         paid = std::min(paid, static_cast<size_t>(work_left / start.work_left_per_worker));

@@ -22,7 +22,7 @@ struct ScanTally {
 struct ScanAheadStart {
     int64_t work_per_worker;
     int64_t file_cost;
-    // Once every file of the spec is listed, a worker starts only for this
+    // Once every file of the file spec is listed, a worker starts only for this
     // much of the work those left hold; zero: no such bound.
     int64_t work_left_per_worker = 0;
 };
@@ -40,7 +40,7 @@ bool scan_ahead_pays(const ScanAheadStart& start, const ScanTally& done);
 // How many of at most `most` workers should run: 4^n - 1 after n times
 // the work of one, and no more than files_waiting (listed, not taken back) keep
 // busy at two files each.  work_left is the work of those files once no
-// file of the spec is left to list, negative before: known, it bounds the
+// file of the file spec is left to list, negative before: known, it bounds the
 // workers too.
 int scan_workers_wanted(const ScanAheadStart& start, const ScanTally& done, size_t files_waiting, int64_t work_left,
                         int most);

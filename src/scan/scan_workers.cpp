@@ -84,7 +84,7 @@ struct ScanAhead {
     size_t job_count = 0;
     size_t taken_back = 0;  // the main thread is through with every job before it
     // The expected work of the jobs listed and not taken back, once the
-    // spec's last file is listed; -1 before.  The main thread's alone.
+    // file spec's last file is listed; -1 before.  The main thread's alone.
     int64_t work_left = -1;
     std::atomic<size_t> listed{0};      // every job before it is listed
     std::atomic<size_t> handed_out{0};  // every job before it went to a worker
@@ -241,7 +241,7 @@ int workers_wanted(const ScanAhead& ahead, const ScanTally& tally)
                                ahead.work_left, worker_count(ahead));
 }
 
-// Once the spec's last file is listed: the work the files not taken back
+// Once the file spec's last file is listed: the work the files not taken back
 // hold, by their sizes (one that cannot be had counts its open alone).
 void count_work_left(ScanAhead& ahead, size_t listed)
 {

@@ -348,7 +348,7 @@ const WantedCase wanted_cases[] = {
     {"no workers at all", tool_start, {100, 50 * mib}, 32, -1, 0, 0, true},
     {"zero starts every worker at once", {0, 0}, {0, 0}, 32, -1, 8, 8, true},
     {"at once, but only as many as files", {0, 0}, {0, 0}, 5, -1, 8, 3, true},
-    // The spec's last files, all listed, of 116 KiB of work each.
+    // A file spec's last files, all listed, of 116 KiB of work each.
     {"the last three small files pay for none", tool_start, {9, 900 * kib}, 3, 3 * 116 * kib, 8, 0, true},
     {"five of them pay for one", tool_start, {9, 900 * kib}, 5, 5 * 116 * kib, 8, 1, true},
     {"eleven of them pay for two", tool_start, {9, 900 * kib}, 11, 11 * 116 * kib, 8, 2, true},
@@ -445,7 +445,7 @@ TEST(ScanAheadStart, ASmallSpecIsScannedOnTheMainThreadAlone)
     EXPECT_EQ(ahead, 0);
 }
 
-// A spec just past the work of one worker: its last files are scanned on
+// A file spec just past the work of one worker: its last files are scanned on
 // the main thread when they hold too little work for a thread, ahead when
 // they hold enough.
 TEST(ScanAheadStart, TheLastFewFilesOfASpecStartNoWorker)
