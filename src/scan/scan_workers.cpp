@@ -83,8 +83,9 @@ struct ScanAhead {
     std::unique_ptr<FileJob[]> jobs;
     size_t job_count = 0;
     size_t taken_back = 0;  // the main thread is through with every job before it
-    // The expected work of the jobs listed and not taken back, once the
-    // file spec's last file is listed; -1 before.  The main thread's alone.
+    // The expected work of the jobs listed and not taken back, counted once
+    // the file spec's last file is listed and a worker more may start; -1
+    // before.  The main thread's alone.
     int64_t work_left = -1;
     std::atomic<size_t> listed{0};      // every job before it is listed
     std::atomic<size_t> handed_out{0};  // every job before it went to a worker
@@ -235,23 +236,27 @@ bool prepare(ScanAhead& ahead)
     return ahead.jobs != nullptr;
 }
 
-int workers_wanted(const ScanAhead& ahead, const ScanTally& tally)
-{
-    return scan_workers_wanted(ahead.settings->ahead_start, tally, ahead.listed.load() - ahead.taken_back,
-                               ahead.work_left, worker_count(ahead));
-}
-
-// Once the file spec's last file is listed: the work the files not taken back
-// hold, by their sizes (one that cannot be had counts its open alone).
-void count_work_left(ScanAhead& ahead, size_t listed)
+// The work the files listed and not taken back hold, by their sizes (one
+// that cannot be had counts its open alone).
+void count_work_left(ScanAhead& ahead)
 {
     int64_t file_cost = ahead.settings->ahead_start.file_cost;
     ahead.work_left = 0;
-    for (size_t n = ahead.taken_back; n < listed; ++n) {
+    for (size_t n = ahead.taken_back; n < ahead.listed.load(); ++n) {
         FileJob& job = job_at(ahead, n);
         job.expected_work = std::max<int64_t>(regular_file_size(job.path.c_str()), 0) + file_cost;
         ahead.work_left += job.expected_work;
     }
+}
+
+// more: the search stands on a match not listed yet.  The files left are
+// looked up only once all are listed, and only while a worker more may
+// start: they are opened soon after anyway.
+int workers_wanted(ScanAhead& ahead, const ScanTally& tally, bool more)
+{
+    if (!more && ahead.work_left < 0 && ahead.started < worker_count(ahead)) count_work_left(ahead);
+    return scan_workers_wanted(ahead.settings->ahead_start, tally, ahead.listed.load() - ahead.taken_back,
+                               ahead.work_left, worker_count(ahead));
 }
 
 // The main thread alone scans the first files of a spec, until they add
@@ -283,7 +288,6 @@ void list_matches(ScanAhead& ahead, DirSearch& search, bool& more)
         ++listed;
         more = dir_search_next(search);
     }
-    if (!more && ahead.work_left < 0) count_work_left(ahead, listed);
     if (listed == first) return;
     // Store, then load another: sequentially consistent (see ScanAhead), so
     // that a worker going to sleep sees the new jobs or is woken.  The store
@@ -400,7 +404,8 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
     if (!prepare(ahead)) return counts += scan_matches(here, search);
     bool more = true;
     list_matches(ahead, search, more);
-    if (!start_workers(ahead, workers_wanted(ahead, tally))) return counts += scan_listed_and_rest(ahead, search, more);
+    if (!start_workers(ahead, workers_wanted(ahead, tally, more)))
+        return counts += scan_listed_and_rest(ahead, search, more);
     for (;;) {
         list_matches(ahead, search, more);
         if (ahead.taken_back == ahead.listed.load()) break;
@@ -409,7 +414,8 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
             counts += take_back(ahead, job, tally);
             ahead.taken_back += 1;
             // More workers as the work grows, while the listing goes on.
-            if (ahead.started < workers_wanted(ahead, tally)) start_workers(ahead, workers_wanted(ahead, tally));
+            int wanted = workers_wanted(ahead, tally, more);
+            if (ahead.started < wanted) start_workers(ahead, wanted);
             continue;
         }
         // Handed back: from here on the main thread scans, in order.
@@ -418,7 +424,7 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
         counts += finish_taken_files(ahead, tally);
         if (!go_on) break;
         list_matches(ahead, search, more);
-        if (!start_workers(ahead, workers_wanted(ahead, tally))) break;
+        if (!start_workers(ahead, workers_wanted(ahead, tally, more))) break;
     }
     stop(ahead);
     return counts += scan_listed_and_rest(ahead, search, more);
