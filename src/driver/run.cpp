@@ -154,6 +154,7 @@ int run_bramblex(int argc, char** argv, int scan_workers, const ProgramStart& st
 {
     set_abort_cleanup(clean_up_after_abort);
     keep_standard_streams_apart();
+    report_file_size_limit_as_write_error();
     // Outside the try: the abort path closes the tags file it holds.
     RunState run;
     run.started = started;

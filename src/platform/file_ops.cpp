@@ -1,6 +1,7 @@
 // File-system services by name over POSIX calls.
 #include "platform/file_ops.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -45,6 +46,11 @@ void keep_standard_streams_apart()
             close(null_fd);
         }
     }
+}
+
+void report_file_size_limit_as_write_error()
+{
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 bool descriptor_file_identity(int fd, FileIdentity& identity)

@@ -29,6 +29,11 @@ const char* error_text(int error);
 // text would then land in that file).
 void keep_standard_streams_apart();
 
+// Makes a write past the file-size limit fail with "File too large" like
+// any other failed write, instead of ending the process by the signal the
+// system sends for it (SIGXFSZ), which would leave a cut file behind.
+void report_file_size_limit_as_write_error();
+
 // The identity of the regular file a descriptor is open on; false when it
 // is closed or open on anything else (a terminal, a pipe, a device).
 bool descriptor_file_identity(int fd, FileIdentity& identity);

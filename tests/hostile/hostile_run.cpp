@@ -30,6 +30,7 @@ ProcessResult run_hostile(const TempDir& dir, const HostileRun& run)
     spec.env.insert(spec.env.end(), run.env_added.begin(), run.env_added.end());
     spec.input = run.input;
     spec.input_bytes = run.key;
+    spec.limits = run.limits;
     spec.timeout_ms = run_timeout_ms;
     ProcessResult result = run_process(spec);
     result.output = mask_elapsed(result.output);

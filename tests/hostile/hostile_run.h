@@ -18,6 +18,7 @@ struct HostileRun {
     std::vector<std::string> env_added;  // KEY=VALUE, on top of a clean environment
     InputKind input = InputKind::closed;
     std::string key;                     // the bytes piped in, for InputKind::pipe
+    std::vector<ResourceLimit> limits;   // SIGXFSZ keeps its default action
 };
 
 // Writes the files into dir, runs the tool there and masks the elapsed time.
