@@ -12,13 +12,6 @@ const std::string question = "Add to existing TAGS file? \n";
 const std::string sorting = "\r" + std::string(60, ' ') + "\rSorting ...\r";
 const std::string abort_message = "\r*** BRAMBLEX Aborted, TAGS file deleted ***\n";
 
-namespace {
-
-// Large inputs take long under valgrind.
-constexpr int run_timeout_ms = 600000;
-
-}  // namespace
-
 ProcessResult run_hostile(const TempDir& dir, const HostileRun& run)
 {
     for (const HostileFile& file : run.files) write_file(dir.file(file.name), file.bytes);
@@ -31,7 +24,8 @@ ProcessResult run_hostile(const TempDir& dir, const HostileRun& run)
     spec.input = run.input;
     spec.input_bytes = run.key;
     spec.limits = run.limits;
-    spec.timeout_ms = run_timeout_ms;
+    spec.timeout_ms = run.timeout_ms;
+    if (!run.io_seam.empty()) with_io_seams(spec, run.io_seam);
     ProcessResult result = run_process(spec);
     result.output = mask_elapsed(result.output);
     return result;

@@ -19,6 +19,8 @@ struct HostileRun {
     InputKind input = InputKind::closed;
     std::string key;                     // the bytes piped in, for InputKind::pipe
     std::vector<ResourceLimit> limits;   // SIGXFSZ keeps its default action
+    std::string io_seam;                 // IO_SEAM_...=value (support/io_seams.cpp), if any
+    int timeout_ms = 600000;             // large inputs take long under valgrind
 };
 
 // Writes the files into dir, runs the tool there and masks the elapsed time.
