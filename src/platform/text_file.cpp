@@ -264,7 +264,7 @@ bool text_open(TextFile& file, const char* name, OpenMode mode)
     if (file.fd >= 0 && mode == OpenMode::read_regular && !keep_identity_of_regular_file(file)) {
         close(file.fd);
         file.fd = -1;
-        errno = EINVAL;
+        errno = not_a_regular_file;
     }
     if (file.fd < 0) {
         int saved = errno;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -46,6 +47,10 @@ constexpr size_t text_buffer_size = 64 * 1024;
 // Bytes after the buffered text of a reading stream that may be loaded and
 // hold zeros: readers that load many bytes at once may look past the text.
 constexpr size_t text_read_padding = 128;
+
+// The errno of an OpenMode::read_regular open that found something other
+// than a regular file.
+constexpr int not_a_regular_file = EINVAL;
 
 // Opens name; returns false and leaves errno set when the open fails.
 // Streams may be opened and closed on several threads at once, each stream
