@@ -15,6 +15,7 @@ namespace {
 constexpr const char* memory_message = "\nMemory Exhausted, Unable to Sort TAGS File\n";
 constexpr const char* open_message = "\nError opening file \"%s\" : %s\n";
 constexpr const char* write_message = "\nError writing file \"%s\" : %s\n";
+constexpr const char* not_regular_reason = "Not a regular file";
 constexpr const char* read_message = "\nError reading file \"%s\" : %s\n";
 
 // A global because the abort sequence, which may start anywhere in the run,
@@ -65,6 +66,12 @@ void fatal_open(const char* name, int error)
 void fatal_write(const char* name, int error)
 {
     printf(write_message, name, error_text(error));
+    enter_abort_path();
+}
+
+void fatal_not_regular(const char* name)
+{
+    printf(open_message, name, not_regular_reason);
     enter_abort_path();
 }
 

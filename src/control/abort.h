@@ -21,6 +21,8 @@ void abort_if_interrupted();
 [[noreturn]] void fatal_open(const char* name, int error);
 [[noreturn]] void fatal_write(const char* name, int error);
 [[noreturn]] void fatal_read(const char* name, int error);
+// The open message for a file that is no regular file (a device, a FIFO).
+[[noreturn]] void fatal_not_regular(const char* name);
 
 // A named point of the run, which is also a safe point.  The hook is a seam
 // for the fault-injection build of the tests, which raises signals there;

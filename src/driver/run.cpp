@@ -57,6 +57,17 @@ bool install_handler()
     return install_interrupt_handler();
 }
 
+// A run that cannot make its temporary file cannot sort, and would lose
+// the records of the "tags" it truncated or appended to: it stops before
+// it touches "tags", and leaves it as it was.
+void refuse_run_without_temp_file()
+{
+    int error = temp_file_trial();
+    if (!error) return;
+    leave_tags_on_abort();
+    fatal_open(temp_file_name, error);
+}
+
 bool user_wants_to_append(const SpecList& list)
 {
     if (!file_exists(tags_file_name) || list.specs.front()[0] == '*') return false;
@@ -68,12 +79,21 @@ bool user_wants_to_append(const SpecList& list)
     return key == 'y' || key == 'Y';
 }
 
+// "tags" that is, or leads to, no regular file (a directory, a device, a
+// FIFO) holds no records a run wrote: the run stops, and leaves it as it is.
+[[noreturn]] void fail_to_open_tags(int error)
+{
+    if (error == EISDIR || error == not_a_regular_file) leave_tags_on_abort();
+    if (error == not_a_regular_file) fatal_not_regular(tags_file_name);
+    fatal_open(tags_file_name, error);
+}
+
 // Counts the lines of the existing file and positions after its text, where
 // a Ctrl-Z or the end of the file ends it.
 void open_for_append(RunState& run)
 {
     TextFile& tags = run.tags.file;
-    if (!text_open(tags, tags_file_name, OpenMode::update)) fatal_open(tags_file_name, errno);
+    if (!text_open(tags, tags_file_name, OpenMode::update)) fail_to_open_tags(errno);
     TextLineCount lines;
     while (text_count_lines(tags, lines)) abort_if_interrupted();
     abort_if_interrupted();
@@ -92,7 +112,7 @@ void open_for_append(RunState& run)
 void open_for_create(RunState& run)
 {
     console_printf("%s", creating_message);
-    if (!text_open(run.tags.file, tags_file_name, OpenMode::create_update)) fatal_open(tags_file_name, errno);
+    if (!text_open(run.tags.file, tags_file_name, OpenMode::create_update)) fail_to_open_tags(errno);
 }
 
 void print_summary(const RunState& run)
@@ -124,6 +144,7 @@ int run_once(RunState& run, int argc, char** argv, int scan_workers)
     // Before "tags" is looked at: a run that waits decides between
     // appending and creating only once the other run has finished with it.
     lock_tags_directory();
+    refuse_run_without_temp_file();
     if (user_wants_to_append(run.spec_list)) open_for_append(run);
     else open_for_create(run);
 

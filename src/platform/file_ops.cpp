@@ -1,6 +1,7 @@
 // File-system services by name over POSIX calls.
 #include "platform/file_ops.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,12 @@ bool file_exists(const char* name)
     return stat(name, &info) == 0;
 }
 
+bool name_exists(const char* name)
+{
+    struct stat info;
+    return lstat(name, &info) == 0;
+}
+
 int64_t regular_file_size(const char* name)
 {
     struct stat info;
@@ -24,6 +31,26 @@ int64_t regular_file_size(const char* name)
 bool remove_file(const char* name)
 {
     return unlink(name) == 0;
+}
+
+int remove_leftover(const char* name)
+{
+    if (unlink(name) == 0 || errno == ENOENT) return 0;
+    int error = errno;
+    // unlink refuses directories (EISDIR on Linux, EPERM elsewhere).
+    struct stat info;
+    if (lstat(name, &info) != 0 || !S_ISDIR(info.st_mode)) return error;
+    if (rmdir(name) == 0) return 0;
+    return errno == ENOTEMPTY || errno == EEXIST ? EISDIR : errno;
+}
+
+int try_creating_file(const char* name)
+{
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    close(fd);
+    unlink(name);
+    return 0;
 }
 
 bool rename_file(const char* from, const char* to)

@@ -9,12 +9,28 @@
 // True when a file of that name exists (an empty one included).
 bool file_exists(const char* name);
 
+// True when the name itself is there, whatever it is (a link that leads
+// nowhere included).
+bool name_exists(const char* name);
+
 // The size in bytes of the regular file of that name, or -1 when it is
 // missing or anything else.
 int64_t regular_file_size(const char* name);
 
 // Removes a file; returns false on failure.
 bool remove_file(const char* name);
+
+// Removes whatever a name holds, so that a file can be created there
+// afresh: a file, a symbolic or hard link (the name only; what it leads
+// to or shares stays), a FIFO, a device node, an empty directory.
+// Returns 0 when the name is free, else the error: EISDIR for a directory
+// that holds files, which is never emptied.
+int remove_leftover(const char* name);
+
+// Creates a file of that name afresh (never through a link or into an
+// existing file) and removes it again: whether the file can be made.
+// Returns 0 when it could, else the error of the creation.
+int try_creating_file(const char* name);
 
 // Renames a file, replacing a file of the new name in one step: at every
 // moment the new name holds either the old file or the renamed one.

@@ -82,12 +82,20 @@ int open_flags(OpenMode mode)
 {
     switch (mode) {
     case OpenMode::read: return O_RDONLY;
-    case OpenMode::update: return O_RDWR;
-    case OpenMode::create_update: return O_RDWR | O_CREAT | O_TRUNC;
+    case OpenMode::update: return O_RDWR | O_NONBLOCK;
+    case OpenMode::create_update: return O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK;
     case OpenMode::create_write: return O_WRONLY | O_CREAT | O_TRUNC;
+    case OpenMode::create_new: return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
     case OpenMode::read_regular: return O_RDONLY | O_NONBLOCK;
     }
     return O_RDONLY;
+}
+
+// Modes that refuse anything but a regular file (a FIFO, a device, a
+// directory), opened without waiting for a FIFO's other end.
+bool regular_only(OpenMode mode)
+{
+    return mode == OpenMode::read_regular || mode == OpenMode::update || mode == OpenMode::create_update;
 }
 
 void clear_read_state(TextFile& file)
@@ -249,7 +257,7 @@ void end_text_at_ctrl_z(TextFile& file)
 bool text_open(TextFile& file, const char* name, OpenMode mode)
 {
     file = TextFile{};
-    bool reads = mode != OpenMode::create_write;
+    bool reads = mode != OpenMode::create_write && mode != OpenMode::create_new;
     bool writes = mode != OpenMode::read && mode != OpenMode::read_regular;
     if (reads) file.read_buf = take_buffer();
     if (writes) file.write_buf = take_buffer();
@@ -261,7 +269,7 @@ bool text_open(TextFile& file, const char* name, OpenMode mode)
         return false;
     }
     file.fd = open(name, open_flags(mode) | O_CLOEXEC, 0666);
-    if (file.fd >= 0 && mode == OpenMode::read_regular && !keep_identity_of_regular_file(file)) {
+    if (file.fd >= 0 && regular_only(mode) && !keep_identity_of_regular_file(file)) {
         close(file.fd);
         file.fd = -1;
         errno = not_a_regular_file;

@@ -13,9 +13,11 @@
 
 enum class OpenMode {
     read,         // existing file, reading only
-    update,       // existing file, reading and writing, not truncated
-    create_update,  // created empty (or truncated), reading and writing
+    update,       // existing regular file, reading and writing, not truncated
+    create_update,  // regular file created empty (or truncated), reading and writing
     create_write,   // created empty (or truncated), writing only
+    create_new,     // created afresh, writing only; fails when the name is
+                    // taken, and never follows a link
     read_regular,   // existing regular file, reading only; anything else
                     // (a pipe, a device, a directory) is refused without waiting
 };
@@ -48,8 +50,9 @@ constexpr size_t text_buffer_size = 64 * 1024;
 // hold zeros: readers that load many bytes at once may look past the text.
 constexpr size_t text_read_padding = 128;
 
-// The errno of an OpenMode::read_regular open that found something other
-// than a regular file.
+// The errno of an OpenMode::read_regular, update or create_update that
+// found something other than a regular file (a FIFO, a device), which it
+// does not wait for.
 constexpr int not_a_regular_file = EINVAL;
 
 // Opens name; returns false and leaves errno set when the open fails.

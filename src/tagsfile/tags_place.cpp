@@ -45,6 +45,18 @@ const TagsPlace& run_tags_place()
     return place_of_run;
 }
 
+int temp_file_trial()
+{
+    int error = remove_leftover(temp_file_name);
+    return error ? error : try_creating_file(temp_file_name);
+}
+
+void open_temp_file(TextFile& temp)
+{
+    if (int error = remove_leftover(temp_file_name)) fatal_open(temp_file_name, error);
+    if (!text_open(temp, temp_file_name, OpenMode::create_new)) fatal_open(temp_file_name, errno);
+}
+
 void replace_tags_file()
 {
     // Without the sync, a crash soon after the rename can leave a tags file

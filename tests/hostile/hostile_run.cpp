@@ -11,6 +11,7 @@ const std::string creating = "Creating TAGS file\n";
 const std::string question = "Add to existing TAGS file? \n";
 const std::string sorting = "\r" + std::string(60, ' ') + "\rSorting ...\r";
 const std::string abort_message = "\r*** BRAMBLEX Aborted, TAGS file deleted ***\n";
+const std::string kept_message = "\r*** BRAMBLEX Aborted, TAGS file kept ***\n";
 
 ProcessResult run_hostile(const TempDir& dir, const HostileRun& run)
 {

@@ -32,6 +32,8 @@ extern const std::string creating;
 extern const std::string question;  // with the line end printed after the key
 extern const std::string sorting;
 extern const std::string abort_message;
+// The abort message of a run that leaves a "tags" where it was.
+extern const std::string kept_message;
 
 std::string progress(const std::string& file_name);
 

@@ -69,10 +69,14 @@ bool refused_by_read_only(const char* path, int flags)
     return true;
 }
 
-bool refused_change(const char* path)
+// Removing a name that is missing: a directory without write permission
+// still says so (ENOENT); a read-only file system refuses before it looks.
+bool refused_change(const char* path, bool removes)
 {
     int error = read_only_error();
     if (!error || !in_current_directory(path)) return false;
+    struct stat info;
+    if (removes && error == EACCES && lstat(path, &info) != 0) return false;
     errno = error;
     return true;
 }
@@ -141,24 +145,24 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t count)
 
 extern "C" int unlink(const char* path)
 {
-    if (refused_change(path)) return -1;
+    if (refused_change(path, true)) return -1;
     return real<int (*)(const char*)>("unlink")(path);
 }
 
 extern "C" int rmdir(const char* path)
 {
-    if (refused_change(path)) return -1;
+    if (refused_change(path, true)) return -1;
     return real<int (*)(const char*)>("rmdir")(path);
 }
 
 extern "C" int mkdir(const char* path, mode_t mode)
 {
-    if (refused_change(path)) return -1;
+    if (refused_change(path, false)) return -1;
     return real<int (*)(const char*, mode_t)>("mkdir")(path, mode);
 }
 
 extern "C" int rename(const char* from, const char* to)
 {
-    if (refused_change(from) || refused_change(to)) return -1;
+    if (refused_change(from, false) || refused_change(to, false)) return -1;
     return real<int (*)(const char*, const char*)>("rename")(from, to);
 }

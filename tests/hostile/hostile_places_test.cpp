@@ -1,0 +1,188 @@
+// Odd files where "tags" and "tags.$$$" belong: links, FIFOs, devices,
+// directories and leftovers.  The run never writes through a link or into
+// a special file, and never reports success unless the sorted file is in
+// place.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <vector>
+
+#include "hostile_run.h"
+
+namespace {
+
+const std::string stock = "PROCEDURE Stock\n";
+const std::string main_tags = stored({"Main\tMAIN.PRG\tPROCEDURE[ \\t]@Main"});
+
+bool is_kind(const std::string& path, mode_t kind)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == kind;
+}
+
+std::string link_text(const std::string& path)
+{
+    char text[256];
+    ssize_t n = readlink(path.c_str(), text, sizeof text);
+    return n < 0 ? "" : std::string(text, static_cast<size_t>(n));
+}
+
+struct PlaceCase {
+    const char* name;
+    // Puts the odd file in place, in a directory that holds MAIN.PRG and
+    // stock.dat (which no spec matches and no run may change).
+    std::function<int(const TempDir&)> make;
+    int exit_code;
+    std::string output;  // after the banner
+    // Files afterwards beside stock.dat, which is always as it was.
+    std::function<void(const TempDir&)> expect_after;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// A successful run: the sorted "tags", a regular file, and no "tags.$$$".
+void expect_sorted_tags(const TempDir& dir)
+{
+    EXPECT_TRUE(is_kind(dir.file("tags"), S_IFREG));
+    EXPECT_EQ(read_file(dir.file("tags")), main_tags);
+    EXPECT_FALSE(path_exists(dir.file("tags.$$$")));
+}
+
+const std::string succeeded = creating + progress("MAIN.PRG") + sorting + summary(1, 1);
+const std::string not_regular = creating + "\nError opening file \"tags\" : Not a regular file\n" + kept_message;
+
+// clang-format off
+const PlaceCase place_cases[] = {
+    // A leftover "tags.$$$" of any kind is removed and the temporary file
+    // made afresh (links to a device and into a missing directory are cases
+    // of their own in tests/cases).
+    {"temp_link_to_a_file", [](const TempDir& d) { return symlink("stock.dat", d.file("tags.$$$").c_str()); },
+     0, succeeded, expect_sorted_tags},
+    {"temp_hard_link_to_a_file",
+     [](const TempDir& d) { return link(d.file("stock.dat").c_str(), d.file("tags.$$$").c_str()); },
+     0, succeeded, expect_sorted_tags},
+    {"temp_fifo", [](const TempDir& d) { return mkfifo(d.file("tags.$$$").c_str(), 0644); },
+     0, succeeded, expect_sorted_tags},
+    {"temp_empty_directory", [](const TempDir& d) { return mkdir(d.file("tags.$$$").c_str(), 0755); },
+     0, succeeded, expect_sorted_tags},
+    {"temp_leftover_file", [](const TempDir& d) { write_file(d.file("tags.$$$"), "stale\r\n"); return 0; },
+     0, succeeded, expect_sorted_tags},
+
+    // "tags" that leads to no regular file: the open message and the abort,
+    // which leaves it as it was.
+    {"tags_link_to_dev_null", [](const TempDir& d) { return symlink("/dev/null", d.file("tags").c_str()); },
+     1, not_regular,
+     [](const TempDir& d) {
+         EXPECT_EQ(link_text(d.file("tags")), "/dev/null");
+         EXPECT_TRUE(is_kind("/dev/null", S_IFCHR));
+     }},
+    {"tags_device_node",
+     [](const TempDir& d) { return mknod(d.file("tags").c_str(), S_IFCHR | 0666, makedev(1, 3)); },
+     1, not_regular, [](const TempDir& d) { EXPECT_TRUE(is_kind(d.file("tags"), S_IFCHR)); }},
+    {"tags_fifo", [](const TempDir& d) { return mkfifo(d.file("tags").c_str(), 0644); },
+     1, not_regular, [](const TempDir& d) { EXPECT_TRUE(is_kind(d.file("tags"), S_IFIFO)); }},
+};
+// clang-format on
+
+class HostilePlaces : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(HostilePlaces, NoFileIsWrittenThroughAndTheOutcomeIsTrue)
+{
+    const PlaceCase& c = GetParam();
+    TempDir dir;
+    write_file(dir.file("stock.dat"), stock);
+    ASSERT_EQ(c.make(dir), 0);
+    HostileRun run;
+    run.files = {{"MAIN.PRG", "PROCEDURE Main\n"}};
+    run.args = {"*.PRG"};
+    run.timeout_ms = 10000;
+    ProcessResult result = run_hostile(dir, run);
+
+    ASSERT_FALSE(result.timed_out) << "the run waits on a FIFO";
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.output, banner + c.output);
+    EXPECT_EQ(read_file(dir.file("stock.dat")), stock);
+    c.expect_after(dir);
+    if (c.exit_code != 0) {
+        EXPECT_FALSE(path_exists(dir.file("tags.$$$")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostilePlaces, testing::ValuesIn(place_cases),
+                         [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+
+// ---- A directory where no file can be made ----
+
+struct ReadOnlyCase {
+    const char* name;
+    const char* seam;  // the error the directory gives
+    std::string reason;
+    std::vector<std::string> args;
+    std::string key;  // the answer to the question, if it is asked
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const std::string old_tags = stored({"Old\told.prg\tPROCEDURE[ \\t]@Old"});
+
+const ReadOnlyCase read_only_cases[] = {
+    {"directory_create", "IO_SEAM_READ_ONLY=EACCES", strerror(EACCES), {"*.PRG"}, ""},
+    {"directory_append", "IO_SEAM_READ_ONLY=EACCES", strerror(EACCES), {"MAIN.PRG"}, "y"},
+    {"directory_answered_no", "IO_SEAM_READ_ONLY=EACCES", strerror(EACCES), {"MAIN.PRG"}, "n"},
+    {"mount_create", "IO_SEAM_READ_ONLY=EROFS", strerror(EROFS), {"*.PRG"}, ""},
+    {"mount_append", "IO_SEAM_READ_ONLY=EROFS", strerror(EROFS), {"MAIN.PRG"}, "y"},
+};
+
+class HostileReadOnly : public testing::TestWithParam<ReadOnlyCase> {};
+
+// A writable "tags" in a directory that takes no new file: the run finds
+// out that it cannot make its temporary file before it asks, truncates or
+// writes anything, and "tags" keeps every byte, as the message says.
+TEST_P(HostileReadOnly, TemporaryFileThatCannotBeMadeLeavesTagsAsItWas)
+{
+    const ReadOnlyCase& c = GetParam();
+    TempDir dir;
+    HostileRun run;
+    run.files = {{"MAIN.PRG", "PROCEDURE Main\n"}, {"tags", old_tags}};
+    run.args = c.args;
+    run.input = InputKind::pipe;
+    run.key = c.key;
+    run.io_seam = c.seam;
+    ProcessResult result = run_hostile(dir, run);
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output, banner + "\nError opening file \"tags.$$$\" : " + c.reason + "\n" + kept_message);
+    EXPECT_EQ(read_file(dir.file("tags")), old_tags);
+    EXPECT_FALSE(path_exists(dir.file("tags.$$$")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileReadOnly, testing::ValuesIn(read_only_cases),
+                         [](const testing::TestParamInfo<ReadOnlyCase>& info) { return std::string(info.param.name); });
+
+// Without a "tags" there is none to keep: the usual abort message.
+TEST(HostileReadOnlyWithoutTags, AbortMessageSaysNothingIsKept)
+{
+    TempDir dir;
+    HostileRun run;
+    run.files = {{"MAIN.PRG", "PROCEDURE Main\n"}};
+    run.io_seam = "IO_SEAM_READ_ONLY=EACCES";
+    ProcessResult result = run_hostile(dir, run);
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output, banner + "\nError opening file \"tags.$$$\" : " + strerror(EACCES) + "\n" + abort_message);
+    EXPECT_FALSE(path_exists(dir.file("tags")));
+}
+
+}  // namespace
