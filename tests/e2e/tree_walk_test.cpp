@@ -54,8 +54,8 @@ void fill_folder(const fs::path& folder, std::mt19937& random, int depth, int& n
         if (random() % 2 == 0) fill_folder(folder / name, random, depth - 1, next_name);
 }
 
-// A tree of some 190 folders and 600 files, enough for the workers to start, with links to folders (one a loop) that
-// the walk must not follow.
+// A tree of some 190 folders and 600 files, enough for the workers to
+// start, with links to folders (one a loop) that the walk must not follow.
 void make_tree(const std::string& top)
 {
     std::mt19937 random(25);
@@ -89,8 +89,10 @@ std::vector<std::string> expanded(const std::string& top, const std::vector<std:
         size_t slash = spec.rfind('/');
         std::string dir_part = slash == std::string::npos ? "" : spec.substr(0, slash + 1);
         std::vector<std::string> dirs;
-        if (fs::is_directory(fs::path(top) / (dir_part.empty() ? "." : dir_part))) walk(fs::path(top) / dir_part, dir_part, dirs);
-        else dirs.push_back(dir_part);
+        if (fs::is_directory(fs::path(top) / (dir_part.empty() ? "." : dir_part)))
+            walk(fs::path(top) / dir_part, dir_part, dirs);
+        else
+            dirs.push_back(dir_part);
         for (const std::string& dir : dirs) list.push_back(dir + spec.substr(dir_part.size()));
     }
     return list;
