@@ -57,18 +57,18 @@ int64_t scan_lines(ScanContext& context, const char* file_name, const char* bare
         if (len == 0) break;
         at_line_start = line_buf[len - 1] == '\n';
         context.safe_point();
-        scan_line(scan, len, source.line_has_nul, marks);
+        scan_line(scan, len, source.line_has_nul(), marks);
     }
     // A failed read is no end of the file: the records after it would be
     // lost while the run reports success.  A scan ahead hands the file back
     // and the main thread meets the failure in its turn.
-    if (int error = source.read_error) {
+    if (int error = source.read_error()) {
         if (context.scans_ahead()) throw FileHandedBack{};
         fatal_read(file_name, error);
     }
     if (tally) {
         tally->files += 1;
-        tally->bytes += source.raw_offset;
+        tally->bytes += source.file_offset();
     }
     text_close(source);
     c_detector_reset(context.detector);

@@ -51,6 +51,16 @@ extern "C" int open(const char* path, int flags, ...)
     return fd;
 }
 
+// The run makes "tags.$$$" once as it begins and closes it: the number may
+// then be another file's.
+extern "C" int close(int fd)
+{
+    using Real = int (*)(int);
+    static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "close"));
+    if (fd == temp_fd) temp_fd = -1;
+    return real(fd);
+}
+
 extern "C" ssize_t write(int fd, const void* bytes, size_t count)
 {
     using Real = ssize_t (*)(int, const void*, size_t);

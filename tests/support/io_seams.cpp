@@ -131,6 +131,15 @@ extern "C" int open64(const char* path, int flags, ...)
     return open_with_seams(path, flags, mode);
 }
 
+extern "C" int close(int fd)
+{
+    {
+        std::lock_guard<std::mutex> hold(seam_lock);
+        full_descriptors.erase(fd);
+    }
+    return real<int (*)(int)>("close")(fd);
+}
+
 extern "C" ssize_t write(int fd, const void* bytes, size_t count)
 {
     {
