@@ -53,6 +53,26 @@ int try_creating_file(const char* name)
     return 0;
 }
 
+void give_mode_and_owner_of(const char* model, const char* name)
+{
+    struct stat from;
+    if (stat(model, &from) != 0 || !S_ISREG(from.st_mode)) return;
+    int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat to;
+    if (fstat(fd, &to) == 0 && S_ISREG(to.st_mode)) {
+        // The owner first: a change of owner may clear set-id bits of the mode.
+        bool same_owner = to.st_uid == from.st_uid && to.st_gid == from.st_gid;
+        if (!same_owner && fchown(fd, from.st_uid, from.st_gid) != 0 && fchown(fd, to.st_uid, from.st_gid) != 0) {
+            // Neither may be set by this process: the run's own stay.
+        }
+        if (fchmod(fd, from.st_mode & 07777) != 0) {
+            // The mode of a new file stays.
+        }
+    }
+    close(fd);
+}
+
 bool rename_file(const char* from, const char* to)
 {
     return rename(from, to) == 0;

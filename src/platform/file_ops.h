@@ -32,6 +32,12 @@ int remove_leftover(const char* name);
 // Returns 0 when it could, else the error of the creation.
 int try_creating_file(const char* name);
 
+// Gives the regular file name (never followed through a link) the mode of
+// the file model, and its owner and group where the process may set them
+// (only the group, or neither, otherwise).  Nothing is done when model is
+// no regular file; failures leave the file as it was created.
+void give_mode_and_owner_of(const char* model, const char* name);
+
 // Renames a file, replacing a file of the new name in one step: at every
 // moment the new name holds either the old file or the renamed one.
 // Returns false with errno set on failure.

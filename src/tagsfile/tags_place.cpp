@@ -55,6 +55,9 @@ void open_temp_file(TextFile& temp)
 {
     if (int error = remove_leftover(temp_file_name)) fatal_open(temp_file_name, error);
     if (!text_open(temp, temp_file_name, OpenMode::create_new)) fatal_open(temp_file_name, errno);
+    // The sorted file takes the place of the old one as the same file to
+    // its users: who may read and write it does not change.
+    give_mode_and_owner_of(place_of_run.target.c_str(), temp_file_name);
 }
 
 void replace_tags_file()

@@ -37,7 +37,9 @@ int temp_file_trial();
 // Opens the run's temporary file for writing, made afresh: whatever a
 // leftover of that name is (a link, a FIFO, a device, an empty directory,
 // a file), it is removed first, so that nothing is written through it.
-// A failure takes the abort path with the open message.
+// It gets the mode, owner and group of the file it is to replace (as far
+// as the run may set them).  A failure takes the abort path with the open
+// message.
 void open_temp_file(TextFile& temp);
 
 // Puts the written and closed temporary file in the place of the tags file:

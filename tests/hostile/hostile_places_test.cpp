@@ -185,4 +185,60 @@ TEST(HostileReadOnlyWithoutTags, AbortMessageSaysNothingIsKept)
     EXPECT_FALSE(path_exists(dir.file("tags")));
 }
 
+// ---- The mode and owner of the file replaced ----
+
+struct ModeCase {
+    const char* name;
+    mode_t mode;
+    std::vector<std::string> args;
+    std::string key;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const ModeCase mode_cases[] = {
+    {"append_private", 0600, {"MAIN.PRG"}, "y"},
+    {"append_group_readable", 0640, {"MAIN.PRG"}, "y"},
+    {"rewrite_private", 0600, {"MAIN.PRG"}, "n"},
+    {"rewrite_without_question", 0604, {"*.PRG"}, ""},
+};
+
+class HostileKeptMode : public testing::TestWithParam<ModeCase> {};
+
+// The sorted file that replaces "tags" has the mode of the old one, and its
+// owner and group where the run may set them (as root: another user's).
+TEST_P(HostileKeptMode, SortedFileKeepsTheModeAndOwnerOfTheOld)
+{
+    const ModeCase& c = GetParam();
+    TempDir dir;
+    write_file(dir.file("tags"), old_tags);
+    uid_t owner = geteuid() == 0 ? 65534 : geteuid();
+    gid_t group = geteuid() == 0 ? 65534 : getegid();
+    ASSERT_EQ(chown(dir.file("tags").c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(dir.file("tags").c_str(), c.mode), 0);
+    HostileRun run;
+    run.files = {{"MAIN.PRG", "PROCEDURE Main\n"}};
+    run.args = c.args;
+    run.input = InputKind::pipe;
+    run.key = c.key;
+    ProcessResult result = run_hostile(dir, run);
+
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    struct stat info;
+    ASSERT_EQ(stat(dir.file("tags").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+    EXPECT_EQ(info.st_uid, owner);
+    EXPECT_EQ(info.st_gid, group);
+    std::string expected = c.key == "y" ? stored({"Main\tMAIN.PRG\tPROCEDURE[ \\t]@Main",
+                                                  "Old\told.prg\tPROCEDURE[ \\t]@Old"})
+                                        : main_tags;
+    EXPECT_EQ(read_file(dir.file("tags")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileKeptMode, testing::ValuesIn(mode_cases),
+                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
