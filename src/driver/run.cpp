@@ -39,6 +39,7 @@ constexpr const char* summary_format =
 constexpr const char* nothing_format = "\nNo Files Processed, %s";
 constexpr const char* not_generated = "TAGS file not generated";
 constexpr const char* unchanged = "Existing TAGS file unchanged";
+constexpr const char* console_in_tags_message = "\nStandard output is the TAGS file\n";
 
 // What the driver owns for the whole run.
 struct RunState {
@@ -51,6 +52,26 @@ struct RunState {
     bool new_file = true;
     ProgramStart started;  // for the summary's elapsed time
 };
+
+// Standard output that is the tags file (or the file a linked "tags" leads
+// to, by any name): the console text would be sorted among the records and
+// the records written over it.
+bool console_is_tags_file()
+{
+    FileIdentity console;
+    FileIdentity tags;
+    return descriptor_file_identity(fileno(stdout), console) &&
+           name_file_identity(find_tags_place().target.c_str(), tags) && console == tags;
+}
+
+// Says so where it can be seen, before anything is written, and leaves the
+// file as the redirection left it.
+int refuse_console_in_tags_file()
+{
+    fputs(console_in_tags_message, stderr);
+    fputs(abort_kept_message, stderr);
+    return 1;
+}
 
 bool install_handler()
 {
@@ -134,6 +155,7 @@ void finish_without_records(RunState& run)
 
 int run_once(RunState& run, int argc, char** argv, int scan_workers)
 {
+    if (console_is_tags_file()) return refuse_console_in_tags_file();
     run.settings.workers = scan_workers;
     set_default_specs(run.spec_list);
     echo_command_line(argc, argv);

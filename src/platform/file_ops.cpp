@@ -100,6 +100,15 @@ void report_file_size_limit_as_write_error()
     signal(SIGXFSZ, SIG_IGN);
 }
 
+bool name_file_identity(const char* name, FileIdentity& identity)
+{
+    struct stat info;
+    if (stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    identity.device = static_cast<uint64_t>(info.st_dev);
+    identity.inode = static_cast<uint64_t>(info.st_ino);
+    return true;
+}
+
 bool descriptor_file_identity(int fd, FileIdentity& identity)
 {
     struct stat info;

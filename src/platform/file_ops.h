@@ -56,6 +56,10 @@ void keep_standard_streams_apart();
 // system sends for it (SIGXFSZ), which would leave a cut file behind.
 void report_file_size_limit_as_write_error();
 
+// The identity of the regular file of that name (through links); false
+// when it is missing or anything else.
+bool name_file_identity(const char* name, FileIdentity& identity);
+
 // The identity of the regular file a descriptor is open on; false when it
 // is closed or open on anything else (a terminal, a pipe, a device).
 bool descriptor_file_identity(int fd, FileIdentity& identity);

@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -240,5 +242,76 @@ TEST_P(HostileKeptMode, SortedFileKeepsTheModeAndOwnerOfTheOld)
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileKeptMode, testing::ValuesIn(mode_cases),
                          [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+// ---- Standard output that is the tags file ----
+
+struct ConsoleCase {
+    const char* name;
+    bool link_to_store;      // "tags" is a link to store/tags
+    const char* output_name;  // the name standard output is opened by
+    int output_flags;         // O_TRUNC as by ">", O_APPEND as by ">>"
+};
+
+void PrintTo(const ConsoleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const ConsoleCase console_cases[] = {
+    {"truncated", false, "tags", O_TRUNC},
+    {"appended", false, "tags", O_APPEND},
+    {"hard_link", false, "other_name", O_APPEND},
+    {"through_a_link", true, "store/tags", O_APPEND},
+};
+
+class HostileConsoleInTags : public testing::TestWithParam<ConsoleCase> {};
+
+// Console text would land among the records and the records written over
+// it: the run says so on standard error before it writes anything, and
+// leaves the file as the redirection left it.
+TEST_P(HostileConsoleInTags, RunRefusesBeforeWritingAnything)
+{
+    const ConsoleCase& c = GetParam();
+    TempDir dir;
+    write_file(dir.file("MAIN.PRG"), "PROCEDURE Main\n");
+    std::string tags_path = dir.file("tags");
+    if (c.link_to_store) {
+        ASSERT_EQ(mkdir(dir.file("store").c_str(), 0755), 0);
+        tags_path = dir.file("store/tags");
+        ASSERT_EQ(symlink("store/tags", dir.file("tags").c_str()), 0);
+    }
+    write_file(tags_path, old_tags);
+    if (std::string(c.output_name) == "other_name") {
+        ASSERT_EQ(link(tags_path.c_str(), dir.file("other_name").c_str()), 0);
+    }
+    TempDir elsewhere;
+    ProcessSpec spec;
+    spec.program = tool_path();
+    spec.cwd = dir.path;
+    spec.env = clean_environment();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int out = open(dir.file(c.output_name).c_str(), O_WRONLY | c.output_flags);
+        int err = open(elsewhere.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        exec_in_child(spec);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(read_file(elsewhere.file("err")), "\nStandard output is the TAGS file\n" + kept_message);
+    EXPECT_EQ(read_file(tags_path), c.output_flags == O_TRUNC ? "" : old_tags);
+    EXPECT_FALSE(path_exists(dir.file("tags.$$$")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileConsoleInTags, testing::ValuesIn(console_cases),
+                         [](const testing::TestParamInfo<ConsoleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
