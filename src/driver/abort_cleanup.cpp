@@ -15,8 +15,9 @@ namespace {
 
 constexpr const char* abort_message = "\r*** BRAMBLEX Aborted, TAGS file deleted ***\n";
 
-// A global because the abort path reads it.
-bool tags_left = false;
+// A global because the abort path reads it.  Until the interrupt handler
+// is in place the run has touched nothing.
+bool tags_left = true;
 
 }  // namespace
 
@@ -25,6 +26,11 @@ const char* const abort_kept_message = "\r*** BRAMBLEX Aborted, TAGS file kept *
 void leave_tags_on_abort()
 {
     tags_left = true;
+}
+
+void delete_tags_on_abort()
+{
+    tags_left = false;
 }
 
 void clean_up_after_abort()

@@ -11,5 +11,8 @@ void clean_up_after_abort();
 // its own to delete (no regular file), or it aborts before touching it.
 void leave_tags_on_abort();
 
+// From now on (the interrupt handler in place) an abort deletes "tags".
+void delete_tags_on_abort();
+
 // The abort message of a run that leaves a "tags" where it was.
 extern const char* const abort_kept_message;

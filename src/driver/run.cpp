@@ -163,6 +163,7 @@ int run_once(RunState& run, int argc, char** argv, int scan_workers)
     parse_command_line(argc, argv, run.spec_list, run.settings);
 
     if (!install_handler()) return 1;
+    delete_tags_on_abort();
     if (!allocate_scan_buffers(run.scan_state.buffers, run.settings.c_parsing)) fatal_memory();
     // Before "tags" is looked at: a run that waits decides between
     // appending and creating only once the other run has finished with it.
@@ -199,6 +200,7 @@ int run_bramblex(int argc, char** argv, int scan_workers, const ProgramStart& st
     set_abort_cleanup(clean_up_after_abort);
     keep_standard_streams_apart();
     report_file_size_limit_as_write_error();
+    report_failed_throws_as_memory_failures();
     // Outside the try: the abort path closes the tags file it holds.
     RunState run;
     run.started = started;

@@ -1,8 +1,10 @@
-// Resource limits the run meets as it writes: a file-size limit under the
-// system's own handling of it, where going past the limit raises SIGXFSZ.
+// Resource limits: a file-size limit under the system's own handling of
+// it, where going past the limit raises SIGXFSZ; every address-space limit
+// from one the tool cannot even start under to one it runs under.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
@@ -79,5 +81,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileFileSize, testing::ValuesIn(file_size_cas
                          [](const testing::TestParamInfo<FileSizeCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A limit so tight that the C++ runtime had no memory for its reserve of
+// exception objects as the process began: an allocation that fails then
+// cannot even be reported by an exception.  At every limit, in steps of
+// 16 KiB from one too small to start the tool up to the first at which it
+// runs, the run either completes or prints the memory message and aborts;
+// it is never ended by a signal.  A limit under which the system cannot
+// load the tool's libraries ends it with status 127 before it runs.
+TEST(HostileLimits, EveryAddressSpaceLimitEndsWithTheMemoryMessageOrSuccess)
+{
+    TempDir dir;
+    std::vector<std::string> names;
+    for (int f = 0; f < 20; ++f) {
+        names.push_back("f" + std::to_string(f) + ".c");
+        write_file(dir.file(names.back()), "int function_" + std::to_string(f) + "(void)\n{\n}\n" + procedures(50));
+    }
+    const std::string memory_end = "\nMemory Exhausted, Unable to Sort TAGS File\n" + abort_message;
+    constexpr rlim_t kib = 1024;
+    constexpr rlim_t highest = 64 * 1024 * kib;
+    auto run_limited = [&](rlim_t limit) {
+        std::remove(dir.file("tags").c_str());
+        ProcessSpec spec;
+        spec.program = tool_path();
+        spec.cwd = dir.path;
+        spec.env = clean_environment();
+        spec.input = InputKind::closed;
+        spec.limits = {{RLIMIT_AS, limit}};
+        return run_process(spec);
+    };
+    // Under a sanitizer or valgrind the tool cannot start with such limits.
+    if (run_limited(highest).exit_code != 0) GTEST_SKIP() << "the tool does not run under a limit of 64 MiB here";
+    int successes = 0;
+    int memory_aborts = 0;
+    for (rlim_t limit = 2048 * kib; limit <= highest && successes < 3; limit += 16 * kib) {
+        ProcessResult result = run_limited(limit);
+        std::string at = std::to_string(limit / kib) + " KiB";
+        ASSERT_EQ(result.term_signal, 0) << at << ": " << strsignal(result.term_signal);
+        if (result.exit_code == 127 && result.output.empty()) continue;
+        if (result.exit_code == 0) {
+            successes += 1;
+            continue;
+        }
+        ASSERT_EQ(result.exit_code, 1) << at;
+        ASSERT_GE(result.output.size(), memory_end.size()) << at;
+        EXPECT_EQ(result.output.substr(result.output.size() - memory_end.size()), memory_end) << at;
+        EXPECT_FALSE(path_exists(dir.file("tags"))) << at;
+        memory_aborts += 1;
+    }
+    EXPECT_EQ(successes, 3) << "no limit up to 64 MiB lets the run complete";
+    EXPECT_GT(memory_aborts, 0) << "no limit between those that stop the start and those that let it run";
+}
 
 }  // namespace
