@@ -92,10 +92,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileFileSize, testing::ValuesIn(file_size_cas
 TEST(HostileLimits, EveryAddressSpaceLimitEndsWithTheMemoryMessageOrSuccess)
 {
     TempDir dir;
-    std::vector<std::string> names;
-    for (int f = 0; f < 20; ++f) {
-        names.push_back("f" + std::to_string(f) + ".c");
-        write_file(dir.file(names.back()), "int function_" + std::to_string(f) + "(void)\n{\n}\n" + procedures(50));
+    // C definitions of long lines, which need the detector's storage, in
+    // files enough to be scanned ahead on worker threads where there are
+    // several processors.
+    std::string parameters;
+    for (int p = 0; p < 40; ++p) parameters += "int arg" + std::to_string(p) + ", ";
+    for (int f = 0; f < 40; ++f) {
+        std::string text = procedures(20);
+        for (int i = 0; i < 20; ++i)
+            text += "int function_" + std::to_string(f * 20 + i) + "(" + parameters + "int last)\n{\n}\n";
+        write_file(dir.file("f" + std::to_string(f) + ".c"), text);
     }
     const std::string memory_end = "\nMemory Exhausted, Unable to Sort TAGS File\n" + abort_message;
     constexpr rlim_t kib = 1024;
