@@ -11,18 +11,37 @@ __m128i line_special_vector_hits(__m128i bytes)
 {
     return line_special_hits(bytes);
 }
+__m128i after_nul_vector_hits(__m128i bytes)
+{
+    return _mm_or_si128(_mm_or_si128(bytes_equal(bytes, '\n'), bytes_equal(bytes, '\r')), bytes_equal(bytes, 0x1A));
+}
 #else
 ByteVector line_special_vector_hits(ByteVector)
 {
     return {};
 }
+
+ByteVector after_nul_vector_hits(ByteVector)
+{
+    return {};
+}
 #endif
+
+bool is_line_special_after_nul(char c)
+{
+    return c == '\n' || c == '\r' || c == 0x1A;
+}
 
 }  // namespace
 
 const char* find_line_special(const char* start, size_t len)
 {
     return find_first_byte(start, len, line_special_vector_hits, is_line_special);
+}
+
+const char* find_line_special_after_nul(const char* start, size_t len)
+{
+    return find_first_byte(start, len, after_nul_vector_hits, is_line_special_after_nul);
 }
 
 size_t count_byte(const char* start, size_t len, char c)
