@@ -115,6 +115,7 @@ bool user_wants_to_append(const SpecList& list)
 void open_for_append(RunState& run)
 {
     TextFile& tags = run.tags.file;
+    give_tags_a_file_of_its_own(true);
     if (!text_open(tags, tags_file_name, OpenMode::update)) fail_to_open_tags(errno);
     TextLineCount lines;
     while (text_count_lines(tags, lines)) abort_if_interrupted();
@@ -134,6 +135,7 @@ void open_for_append(RunState& run)
 void open_for_create(RunState& run)
 {
     console_printf("%s", creating_message);
+    give_tags_a_file_of_its_own(false);
     if (!text_open(run.tags.file, tags_file_name, OpenMode::create_update)) fail_to_open_tags(errno);
 }
 

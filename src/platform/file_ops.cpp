@@ -73,6 +73,49 @@ void give_mode_and_owner_of(const char* model, const char* name)
     close(fd);
 }
 
+uint64_t name_count(const char* name)
+{
+    struct stat info;
+    return stat(name, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_nlink) : 0;
+}
+
+namespace {
+
+// Copies every byte of from to to; 0, or the error of a read or a write.
+int copy_bytes(int from, int to)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t written = write(to, buffer + done, static_cast<size_t>(n - done));
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return written < 0 ? errno : EIO;
+            done += written;
+        }
+    }
+}
+
+}  // namespace
+
+int give_name_a_file_of_its_own(const char* name, const char* temp, bool keep_bytes)
+{
+    int from = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0) return errno;
+    int to = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int error = to < 0 ? errno : 0;
+    if (!error && keep_bytes) error = copy_bytes(from, to);
+    close(from);
+    if (to >= 0 && close(to) != 0 && !error) error = errno;
+    if (!error) give_mode_and_owner_of(name, temp);
+    if (!error && rename(temp, name) != 0) error = errno;
+    if (error && to >= 0) unlink(temp);
+    return error;
+}
+
 bool rename_file(const char* from, const char* to)
 {
     return rename(from, to) == 0;

@@ -38,6 +38,17 @@ int try_creating_file(const char* name);
 // no regular file; failures leave the file as it was created.
 void give_mode_and_owner_of(const char* model, const char* name);
 
+// How many names (hard links) the regular file of that name has, through
+// symbolic links; 0 when it is missing or anything else.
+uint64_t name_count(const char* name);
+
+// Puts a file of its own in the place of name, whose file other names share:
+// a copy of its bytes (none without keep_bytes), with its mode and owner,
+// made afresh as temp and renamed over name, so that the other names keep
+// the file as it was.  Returns 0, or the error that stopped it, temp then
+// removed.
+int give_name_a_file_of_its_own(const char* name, const char* temp, bool keep_bytes);
+
 // Renames a file, replacing a file of the new name in one step: at every
 // moment the new name holds either the old file or the renamed one.
 // Returns false with errno set on failure.

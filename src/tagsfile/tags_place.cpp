@@ -51,6 +51,14 @@ int temp_file_trial()
     return error ? error : try_creating_file(temp_file_name);
 }
 
+void give_tags_a_file_of_its_own(bool keep_bytes)
+{
+    const char* target = place_of_run.target.c_str();
+    if (name_count(target) <= 1) return;
+    if (int error = remove_leftover(temp_file_name)) fatal_open(temp_file_name, error);
+    if (int error = give_name_a_file_of_its_own(target, temp_file_name, keep_bytes)) fatal_write(temp_file_name, error);
+}
+
 void open_temp_file(TextFile& temp)
 {
     if (int error = remove_leftover(temp_file_name)) fatal_open(temp_file_name, error);

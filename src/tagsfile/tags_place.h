@@ -34,6 +34,12 @@ extern const char* temp_file_name;
 // afresh and removed again.  Returns 0 when it can, else the error.
 int temp_file_trial();
 
+// When the file "tags" leads to has other names too (hard links), gives it
+// a file of its own, with the same bytes when keep_bytes (for appending),
+// so that what the run writes never shows under those names.  A failure
+// takes the abort path with the write message of the temporary file.
+void give_tags_a_file_of_its_own(bool keep_bytes);
+
 // Opens the run's temporary file for writing, made afresh: whatever a
 // leftover of that name is (a link, a FIFO, a device, an empty directory,
 // a file), it is removed first, so that nothing is written through it.

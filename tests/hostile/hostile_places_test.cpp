@@ -79,6 +79,12 @@ const PlaceCase place_cases[] = {
     {"temp_leftover_file", [](const TempDir& d) { write_file(d.file("tags.$$$"), "stale\r\n"); return 0; },
      0, succeeded, expect_sorted_tags},
 
+    // "tags" that shares its file with another name: the run writes a file
+    // of its own, and the other name keeps its bytes.
+    {"tags_hard_link_to_a_file",
+     [](const TempDir& d) { return link(d.file("stock.dat").c_str(), d.file("tags").c_str()); },
+     0, succeeded, expect_sorted_tags},
+
     // "tags" that leads to no regular file: the open message and the abort,
     // which leaves it as it was.
     {"tags_link_to_dev_null", [](const TempDir& d) { return symlink("/dev/null", d.file("tags").c_str()); },
@@ -185,6 +191,28 @@ TEST(HostileReadOnlyWithoutTags, AbortMessageSaysNothingIsKept)
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.output, banner + "\nError opening file \"tags.$$$\" : " + strerror(EACCES) + "\n" + abort_message);
     EXPECT_FALSE(path_exists(dir.file("tags")));
+}
+
+// Appending to a "tags" that is also named old.tags: the records read and
+// sorted are the old ones and the new, and old.tags keeps the old bytes,
+// during the run and after it.
+TEST(HostileHardLinkedTags, AppendingLeavesTheOtherNameAsItWas)
+{
+    TempDir dir;
+    write_file(dir.file("tags"), old_tags);
+    ASSERT_EQ(link(dir.file("tags").c_str(), dir.file("old.tags").c_str()), 0);
+    HostileRun run;
+    run.files = {{"MAIN.PRG", "PROCEDURE Main\n"}};
+    run.args = {"MAIN.PRG"};
+    run.input = InputKind::pipe;
+    run.key = "y";
+    ProcessResult result = run_hostile(dir, run);
+
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(read_file(dir.file("tags")),
+              stored({"Main\tMAIN.PRG\tPROCEDURE[ \\t]@Main", "Old\told.prg\tPROCEDURE[ \\t]@Old"}));
+    EXPECT_EQ(read_file(dir.file("old.tags")), old_tags);
+    EXPECT_FALSE(path_exists(dir.file("tags.$$$")));
 }
 
 // ---- The mode and owner of the file replaced ----
