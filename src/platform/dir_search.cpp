@@ -65,7 +65,7 @@ bool passed_over(const char* name)
     return name[0] == '.' || strpbrk(name, unrecordable_name_chars);
 }
 
-// Opens the directory that dir_part names; false when it does not exist or
+// Opens the directory that dir_part names; null when it does not exist or
 // cannot be read (open_error is then set).
 DIR* open_directory(const std::string& dir_part, int& open_error)
 {
