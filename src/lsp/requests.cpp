@@ -8,12 +8,11 @@
 
 #include "lsp/answer_parts.h"
 #include "lsp/pattern_search.h"
+#include "lsp/tags_paths.h"
 #include "lsp/uri.h"
 #include "lsp/workspace_symbols.h"
 
 namespace {
-
-constexpr const char* tags_file_name = "tags";
 
 constexpr int message_type_error = 1;
 constexpr int message_type_log = 4;
@@ -28,31 +27,9 @@ std::optional<std::string> document_path(const json& params)
     return path;
 }
 
-bool is_inside(const std::string& path, const std::string& folder)
-{
-    if (folder == "/") return true;
-    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
-}
-
-std::string tags_path_in(const std::string& folder)
-{
-    return folder == "/" ? std::string("/") + tags_file_name : folder + "/" + tags_file_name;
-}
-
-// The tags files that answer for a document: those of the workspace
-// folders, and for a document outside them the one in its directory.
 std::vector<std::string> tags_paths_for(const Session& session, const std::optional<std::string>& document)
 {
-    std::vector<std::string> paths;
-    for (const std::string& folder : session.folders) paths.push_back(tags_path_in(folder));
-    if (document) {
-        bool inside = std::any_of(session.folders.begin(), session.folders.end(),
-                                  [&](const std::string& folder) { return is_inside(*document, folder); });
-        if (!inside) paths.push_back(tags_path_in(std::filesystem::path(*document).parent_path().string()));
-    }
-    std::sort(paths.begin(), paths.end());
-    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-    return paths;
+    return ::tags_paths_for(session.folders, document, session.documents);
 }
 
 // The tags files, each read again if it changed.  Called once per request,
@@ -111,6 +88,7 @@ std::vector<RecordRef> records_named(const std::vector<TagsFile*>& files, const 
             for (uint32_t record : find_tags(file->index, name, ignore_case)) found.push_back({file, record});
         if (!found.empty()) break;
     }
+    drop_repeated(found);
     if (document)
         std::stable_partition(found.begin(), found.end(),
                               [&](const RecordRef& ref) { return TagsSet::source_path(ref) == *document; });
@@ -322,14 +300,10 @@ json on_document_symbol(Session& session, const json& params)
     std::vector<TagsFile*> files = current_tags(session, tags_paths_for(session, path));
     std::vector<RecordRef> refs;
     for (TagsFile* file : files) {
-        // Many records share a file name; each name is resolved once.
-        std::unordered_map<std::string_view, bool> is_document;
-        for (uint32_t record = 0; record < file->index.records.size(); ++record) {
-            auto [known, fresh] = is_document.try_emplace(file->index.records[record].file, false);
-            if (fresh) known->second = TagsSet::source_path({file, record}) == *path;
-            if (known->second) refs.push_back({file, record});
-        }
+        std::vector<RecordRef> of_file = records_of_source(*file, *path);
+        refs.insert(refs.end(), of_file.begin(), of_file.end());
     }
+    drop_repeated(refs);
     std::vector<Place> places = session.tags.places(refs, session.documents);
     std::vector<size_t> order(refs.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -365,7 +339,7 @@ json on_completion(Session& session, const json& params)
                 incomplete = true;
                 break;
             }
-            const TagsRecord& r = file->index.records[record];
+            TagsRecord r = RecordRef{file, record}.get();
             items.push_back({{"label", std::string(r.name)}, {"kind", completion_kind(r)}, {"detail", shown_file(r)}});
         }
     }
