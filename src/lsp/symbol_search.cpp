@@ -44,7 +44,16 @@ FoldedNames fold_names(const TagsIndex& index)
 {
     FoldedNames folded;
     folded.cased = index.text;
+    // Counted first and reserved whole, so that the text never grows by
+    // copying: at a million names, a copy would hold it twice and more at
+    // once.
+    size_t records = 0;
+    size_t name_bytes = 0;
     std::string_view name;
+    for (RecordWalk walk(index); walk.next_name(name) != no_record; ++records) name_bytes += name.size();
+    folded.text.reserve(name_bytes + records);
+    folded.start.reserve(records + 1);
+    folded.offset.reserve(records);
     for (RecordWalk walk(index);;) {
         uint32_t offset = walk.next_name(name);
         if (offset == no_record) break;
@@ -54,9 +63,6 @@ FoldedNames fold_names(const TagsIndex& index)
         folded.text += name_end;
     }
     folded.start.push_back(static_cast<uint32_t>(folded.text.size()));
-    folded.text.shrink_to_fit();
-    folded.start.shrink_to_fit();
-    folded.offset.shrink_to_fit();
     return folded;
 }
 

@@ -22,6 +22,8 @@ struct FoldedNames {
     std::vector<uint32_t> start;    // one more than the records: the end
     std::vector<uint32_t> offset;   // of each record's line in cased
 };
+// Reads only the text of the index (never its tables), so that it may run
+// on another thread while the index is used.
 FoldedNames fold_names(const TagsIndex& index);
 
 // How well a name fits a query; a lower rank is better.

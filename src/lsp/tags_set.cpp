@@ -54,6 +54,9 @@ TagsFile& TagsSet::current(const std::string& path)
         file->index = read_tags_text(std::string{});
     }
     file->generation = ++last_generation_;
+    // The copy of the index shares the text, which nothing writes, and
+    // makes no tables of its own: fold_names reads only the text.
+    file->folding = std::async(std::launch::async, [index = file->index] { return fold_names(index); });
     slot = std::move(file);
     return *slot;
 }
@@ -73,7 +76,7 @@ TagsRecord RecordRef::get() const
 
 const FoldedNames& folded_names_of(TagsFile& file)
 {
-    if (!file.folded_names) file.folded_names = fold_names(file.index);
+    if (!file.folded_names) file.folded_names = file.folding.valid() ? file.folding.get() : fold_names(file.index);
     return *file.folded_names;
 }
 

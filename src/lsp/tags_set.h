@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,7 +47,10 @@ struct TagsFile {
     uint64_t generation = 0;
     std::shared_ptr<const MappedFile> mapping;  // none for a missing or empty file
     TagsIndex index;
-    // Every name folded, for workspace symbols: made at the first search.
+    // Every name folded, for workspace symbols: made on a thread of its own
+    // as soon as the file is read, so that the first search, which comes
+    // later, finds them made; it waits for them otherwise.
+    std::future<FoldedNames> folding;
     std::optional<FoldedNames> folded_names;
     // The places found so far, per record, with the stamp of the source
     // file they were found in.

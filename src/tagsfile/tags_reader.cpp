@@ -23,23 +23,51 @@ unsigned char fold_to_capital(unsigned char c)
 // characters between 'Z' and 'a': "a_b" comes after "aab" with letters
 // folded to capitals ('A' 0x41 < '_' 0x5F) and before it with letters
 // folded to small ones ('_' 0x5F < 'a' 0x61).
-int compare_in(TagsOrder order, std::string_view a, std::string_view b)
+template <unsigned char (*fold)(unsigned char)>
+int compare_with(std::string_view a, std::string_view b)
 {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (order == TagsOrder::folded || order == TagsOrder::unsorted) {
-            x = fold_case(x);
-            y = fold_case(y);
-        } else if (order == TagsOrder::folded_to_capitals) {
-            x = fold_to_capital(x);
-            y = fold_to_capital(y);
-        }
+        unsigned char x = fold(static_cast<unsigned char>(a[i]));
+        unsigned char y = fold(static_cast<unsigned char>(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
+
+unsigned char same_byte(unsigned char c)
+{
+    return c;
+}
+
+unsigned char fold_to_small(unsigned char c)
+{
+    return fold_case(c);
+}
+
+int compare_in(TagsOrder order, std::string_view a, std::string_view b)
+{
+    switch (order) {
+    case TagsOrder::bytes:
+        return compare_with<same_byte>(a, b);
+    case TagsOrder::folded_to_capitals:
+        return compare_with<fold_to_capital>(a, b);
+    case TagsOrder::folded:
+    case TagsOrder::unsorted:
+        break;
+    }
+    return compare_with<fold_to_small>(a, b);
+}
+
+// The name characters by byte value, looked up once per byte of a name.
+struct NameChars {
+    bool is[256] = {};
+    constexpr NameChars()
+    {
+        for (int c = 0; c < 256; ++c) is[c] = is_tag_name_char(static_cast<char>(c));
+    }
+};
+constexpr NameChars name_chars;
 
 // The end of the line that begins at offset: its line end or the text's end.
 size_t line_end(std::string_view text, size_t offset)
@@ -69,7 +97,8 @@ std::string_view record_name(std::string_view line)
     if (name_size + 2 >= line.size() || line[name_size + 1] == '\t') return {};
     if (!std::memchr(tab + 2, '\t', line.size() - name_size - 2)) return {};
     std::string_view name = line.substr(0, name_size);
-    if (!std::all_of(name.begin(), name.end(), is_tag_name_char)) return {};
+    for (char c : name)
+        if (!name_chars.is[static_cast<unsigned char>(c)]) return {};
     return name;
 }
 
@@ -254,33 +283,53 @@ std::string_view whole_name(std::string_view name)
 }
 
 // One walk over the records: whether they are in the stated order, and
-// the tables the lookups need.
-std::shared_ptr<const TagsTables> make_tables(const TagsIndex& index)
+// the qualified names.  The
+// offsets of all records are taken, in a second walk, only for a file out
+// of order.
+template <unsigned char (*fold)(unsigned char)>
+std::shared_ptr<const TagsTables> make_tables_with(const TagsIndex& index, bool in_order)
 {
     auto tables = std::make_shared<TagsTables>();
-    std::vector<uint32_t> every;
     std::string_view text = index.text;
     std::string_view previous;
-    bool in_order = index.order != TagsOrder::unsorted;
     for (size_t at = index.body; at < text.size();) {
         size_t end = line_end(text, at);
         std::string_view name = record_name(line_from(text, at, end));
         if (!name.empty()) {
-            uint32_t offset = static_cast<uint32_t>(at);
-            if (in_order && !previous.empty() && compare_in(index.order, previous, name) > 0) in_order = false;
+            if (in_order && compare_with<fold>(previous, name) > 0) in_order = false;
             previous = name;
-            if (name.find(qualifier) != std::string_view::npos) tables->by_last_part.push_back(offset);
-            every.push_back(offset);
+            if (std::memchr(name.data(), ':', name.size()) && name.find(qualifier) != std::string_view::npos)
+                tables->by_last_part.push_back(static_cast<uint32_t>(at));
         }
         at = end + 1;
     }
     tables->in_order = in_order;
     if (!in_order) {
-        sort_by_folded(every, index, whole_name);
-        tables->by_name = std::move(every);
+        std::string_view name;
+        for (RecordWalk walk(index);;) {
+            uint32_t offset = walk.next_name(name);
+            if (offset == no_record) break;
+            tables->by_name.push_back(offset);
+        }
+        sort_by_folded(tables->by_name, index, whole_name);
     }
     sort_by_folded(tables->by_last_part, index, last_name_part);
     return tables;
+}
+
+std::shared_ptr<const TagsTables> make_tables(const TagsIndex& index)
+{
+    switch (index.order) {
+    case TagsOrder::bytes:
+        return make_tables_with<same_byte>(index, true);
+    case TagsOrder::folded_to_capitals:
+        return make_tables_with<fold_to_capital>(index, true);
+    case TagsOrder::folded:
+        return make_tables_with<fold_to_small>(index, true);
+    case TagsOrder::unsorted:
+        break;
+    }
+    return make_tables_with<fold_to_small>(index, false);
 }
 
 }  // namespace

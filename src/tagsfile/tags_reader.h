@@ -140,7 +140,11 @@ constexpr std::string_view pattern_blanks = "[ \\t]@";
 constexpr std::string_view pattern_static_marker = "(s)";
 
 // A name character of the tool: an ASCII letter or digit, '_', ':' or '~'.
-bool is_tag_name_char(char c);
+constexpr bool is_tag_name_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == ':' || c == '~';
+}
 
 // The part of a qualified name after its last "::"; the whole name when it
 // has none.

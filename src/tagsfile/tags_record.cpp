@@ -163,12 +163,6 @@ bool read_address(std::string_view rest, TagsRecord& record)
 
 }  // namespace
 
-bool is_tag_name_char(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == ':' || c == '~';
-}
-
 PatternSides split_pattern(std::string_view, std::string_view pattern)
 {
     size_t at = pattern.find(pattern_blanks);
