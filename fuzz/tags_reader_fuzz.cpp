@@ -17,6 +17,7 @@
 #include "lsp/source_text.h"
 #include "lsp/symbol_search.h"
 #include "lsp/tags_set.h"
+#include "reference_line_search.h"
 #include "tagsfile/tags_reader.h"
 
 namespace {
@@ -65,7 +66,7 @@ void check_lookups(const TagsIndex& index, uint32_t offset, const TagsRecord& re
 
 void check_place(const TagsRecord& record, const SourceText& source, std::string_view source_bytes)
 {
-    size_t line = find_record_line(record, source.lines);
+    size_t line = reference_record_line(record, source.lines);
     if (line != 0 && line >= source.lines.size()) invariant_failed("a line beyond the source", std::to_string(line));
     // The server's search, over the whole text: the line it finds is a
     // line of the source, with its text.

@@ -119,22 +119,3 @@ FoundLine find_address_line(const TagsRecord& record, std::string_view text)
     }
     return line_starting_at(text, found == std::string_view::npos ? 0 : found);
 }
-
-size_t find_address_line_in_lines(const TagsRecord& record, const std::vector<std::string_view>& lines)
-{
-    if (lines.empty()) return 0;
-    size_t numbered = record.line > 0 ? std::min<size_t>(record.line - 1, lines.size() - 1) : std::string_view::npos;
-    if (record.shape == TagShape::line_number) return numbered;
-    if (numbered != std::string_view::npos && pattern_matches_line(record, lines[numbered])) return numbered;
-    size_t found = std::string_view::npos;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (!pattern_matches_line(record, lines[i])) continue;
-        found = i;
-        if (!record.search_backward) break;
-    }
-    if (found != std::string_view::npos) return found;
-    if (numbered != std::string_view::npos) return numbered;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].size() <= longest_matched_line && holds_whole_word(lines[i], record.name)) return i;
-    return 0;
-}

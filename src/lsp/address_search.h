@@ -31,6 +31,3 @@ bool search_line_matches(const TagsRecord& record, std::string_view line);
 // line of the number if there is one, else the first line that holds the
 // name as a whole word, else the first line.
 FoundLine find_address_line(const TagsRecord& record, std::string_view text);
-
-// The same over a text split into lines.
-size_t find_address_line_in_lines(const TagsRecord& record, const std::vector<std::string_view>& lines);

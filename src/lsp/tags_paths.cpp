@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "lsp/lookups.h"
+
 namespace {
 
 void add_once(std::vector<std::string>& paths, std::string path)
@@ -43,18 +45,7 @@ const std::string* folder_holding(const std::vector<std::string>& folders, const
 
 }  // namespace
 
-bool is_inside(const std::string& path, const std::string& folder)
-{
-    if (folder == "/") return true;
-    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
-}
-
-std::string tags_path_in(const std::string& folder)
-{
-    return folder == "/" ? std::string("/") + tags_file_name : folder + "/" + tags_file_name;
-}
-
-std::vector<std::string> tags_paths_for(const std::vector<std::string>& folders,
+std::vector<std::string> tags_paths_nearest_first(const std::vector<std::string>& folders,
                                         const std::optional<std::string>& document, const OpenDocuments& open)
 {
     std::vector<std::string> paths;

@@ -8,14 +8,6 @@
 
 #include "lsp/tags_set.h"
 
-constexpr const char* tags_file_name = "tags";
-
-// True when path lies inside folder (both absolute and normal).
-bool is_inside(const std::string& path, const std::string& folder);
-
-// The tags file of a folder.
-std::string tags_path_in(const std::string& folder);
-
 // The tags files for a document, each once: one in every folder from the
 // document's own up to the innermost workspace folder that holds it,
 // nearest first, as a search of "./tags" upwards finds them; then those of
@@ -24,5 +16,5 @@ std::string tags_path_in(const std::string& folder);
 // request), the workspace folders' files come first, then those found for
 // the open documents, so that per-folder tags files of the documents the
 // user works in are searched too.
-std::vector<std::string> tags_paths_for(const std::vector<std::string>& folders,
+std::vector<std::string> tags_paths_nearest_first(const std::vector<std::string>& folders,
                                         const std::optional<std::string>& document, const OpenDocuments& open);
