@@ -106,22 +106,13 @@ TEST(HostileLimits, EveryAddressSpaceLimitEndsWithTheMemoryMessageOrSuccess)
     const std::string memory_end = "\nMemory Exhausted, Unable to Sort TAGS File\n" + abort_message;
     constexpr rlim_t kib = 1024;
     constexpr rlim_t highest = 64 * 1024 * kib;
-    auto run_limited = [&](rlim_t limit) {
-        std::remove(dir.file("tags").c_str());
-        ProcessSpec spec;
-        spec.program = tool_path();
-        spec.cwd = dir.path;
-        spec.env = clean_environment();
-        spec.input = InputKind::closed;
-        spec.limits = {{RLIMIT_AS, limit}};
-        return run_process(spec);
-    };
     // Under a sanitizer or valgrind the tool cannot start with such limits.
-    if (run_limited(highest).exit_code != 0) GTEST_SKIP() << "the tool does not run under a limit of 64 MiB here";
+    if (run_address_limited(dir, highest).exit_code != 0)
+        GTEST_SKIP() << "the tool does not run under a limit of 64 MiB here";
     int successes = 0;
     int memory_aborts = 0;
     for (rlim_t limit = 2048 * kib; limit <= highest && successes < 3; limit += 16 * kib) {
-        ProcessResult result = run_limited(limit);
+        ProcessResult result = run_address_limited(dir, limit);
         std::string at = std::to_string(limit / kib) + " KiB";
         ASSERT_EQ(result.term_signal, 0) << at << ": " << strsignal(result.term_signal);
         if (result.exit_code == 127 && result.output.empty()) continue;

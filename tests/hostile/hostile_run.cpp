@@ -32,6 +32,21 @@ ProcessResult run_hostile(const TempDir& dir, const HostileRun& run)
     return result;
 }
 
+ProcessResult run_address_limited(const TempDir& dir, rlim_t limit, bool one_processor)
+{
+    std::remove(dir.file("tags").c_str());
+    ProcessSpec spec;
+    spec.program = tool_path();
+    spec.cwd = dir.path;
+    spec.env = clean_environment();
+    spec.input = InputKind::closed;
+    spec.limits = {{RLIMIT_AS, limit}};
+    spec.one_processor = one_processor;
+    ProcessResult result = run_process(spec);
+    result.output = mask_elapsed(result.output);
+    return result;
+}
+
 std::string progress(const std::string& file_name)
 {
     std::string padded = file_name;

@@ -26,6 +26,11 @@ struct HostileRun {
 // Writes the files into dir, runs the tool there and masks the elapsed time.
 ProcessResult run_hostile(const TempDir& dir, const HostileRun& run);
 
+// Runs the tool in dir, its "tags" removed first, with no input, its
+// address space limited to limit bytes and, if asked, held to one
+// processor; masks the elapsed time.
+ProcessResult run_address_limited(const TempDir& dir, rlim_t limit, bool one_processor = false);
+
 // The banner every run prints first.
 extern const std::string banner;
 extern const std::string creating;

@@ -218,17 +218,8 @@ TEST(HostileLimits, AddressSpaceLimitBitesAsOnOneProcessor)
     };
     constexpr rlim_t kib = 1024, mib = 1024 * kib;
     auto run_limited = [&](rlim_t limit, bool one_processor) {
-        std::filesystem::remove(dir.file("tags"));
-        ProcessSpec spec;
-        spec.program = tool_path();
-        spec.cwd = dir.path;
-        spec.env = clean_environment();
-        spec.input = InputKind::closed;
-        spec.limits = {{RLIMIT_AS, limit}};
-        spec.one_processor = one_processor;
-        Outcome outcome{run_process(spec), read_file(dir.file("tags"))};
-        outcome.result.output = mask_elapsed(outcome.result.output);
-        return outcome;
+        ProcessResult result = run_address_limited(dir, limit, one_processor);
+        return Outcome{result, read_file(dir.file("tags"))};
     };
     // The least limit at which the run on one processor succeeds, to 64 KiB:
     // first the MiB, then down from it.

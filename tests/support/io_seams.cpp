@@ -119,17 +119,8 @@ extern "C" int open(const char* path, int flags, ...)
     return open_with_seams(path, flags, mode);
 }
 
-extern "C" int open64(const char* path, int flags, ...)
-{
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    return open_with_seams(path, flags, mode);
-}
+// The same function under its large-file name.
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 extern "C" int close(int fd)
 {
