@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lsp/anywhere_match.h"
+#include "lsp/line_ends.h"
 #include "lsp/source_text.h"
 
 namespace {
@@ -238,34 +239,10 @@ NameSpan find_name_on_line(std::string_view name, std::string_view line)
 
 namespace {
 
-// The number of line ends in text before offset.  Counted in blocks of
-// 255 bytes into one byte: a block holds at most 255 line ends, so the
-// byte cannot overflow, and the compiler sums a block with vector
-// instructions, 16 or 32 bytes at a time, where a count in a size_t would
-// widen every lane to 64 bits.  Example: a block "a\nbb\n" plus 250 more
-// bytes without a line end sums to 2, added to the total as 2.
-size_t line_ends_before(std::string_view text, size_t offset)
-{
-    constexpr size_t block = 255;
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    size_t count = 0;
-    size_t i = 0;
-    for (; i + block <= offset; i += block) {
-        unsigned char in_block = 0;
-        for (size_t k = 0; k < block; ++k) in_block = static_cast<unsigned char>(in_block + (bytes[i + k] == '\n'));
-        count += in_block;
-    }
-    for (; i < offset; ++i) count += bytes[i] == '\n';
-    return count;
-}
-
 // The line of text that begins at start, without its line end.
 std::string_view line_at(std::string_view text, size_t start)
 {
-    size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
+    return text.substr(start, find_line_end(text, start) - start);
 }
 
 FoundLine line_numbered(std::string_view text, size_t start)
@@ -280,15 +257,13 @@ template <class Accept>
 size_t first_line_holding(std::string_view text, std::string_view part, Accept accept)
 {
     for (size_t at = find_bytes(text, part, 0); at != std::string_view::npos && at < text.size();) {
-        // The line end before the occurrence; for an empty part, at is a
-        // line's start and may itself be the end of an empty line.
-        size_t newline = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
-        size_t start = newline == std::string_view::npos ? 0 : newline + 1;
-        std::string_view line = line_at(text, start);
-        if (line.size() <= longest_matched_line && accept(line)) return start;
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) break;
-        at = find_bytes(text, part, end + 1);
+        // For an empty part, at is a line's start and may itself be the end
+        // of an empty line.
+        LineBounds bounds = line_holding(text, at);
+        std::string_view line = text.substr(bounds.start, bounds.end - bounds.start);
+        if (line.size() <= longest_matched_line && accept(line)) return bounds.start;
+        if (bounds.next >= text.size()) break;
+        at = find_bytes(text, part, bounds.next);
     }
     return std::string_view::npos;
 }
@@ -335,18 +310,15 @@ FoundLine find_record_line_in_text(const TagsRecord& record, std::string_view te
     if (record.shape == TagShape::other) return find_other_record_line(record, text);
     size_t fallback = std::string_view::npos;
     for (size_t at = find_bytes(text, record.name, 0); at != std::string_view::npos;) {
-        size_t start = text.rfind('\n', at);
-        start = start == std::string_view::npos ? 0 : start + 1;
-        size_t end = text.find('\n', at);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        LineBounds bounds = line_holding(text, at);
+        std::string_view line = text.substr(bounds.start, bounds.end - bounds.start);
         if (line.size() <= longest_matched_line) {
-            if (pattern_matches_line(record, line)) return line_numbered(text, start);
+            if (pattern_matches_line(record, line)) return line_numbered(text, bounds.start);
             if (fallback == std::string_view::npos && find_whole_word(record.name, line) != std::string_view::npos)
-                fallback = start;
+                fallback = bounds.start;
         }
-        if (end == std::string_view::npos) break;
-        at = find_bytes(text, record.name, end);
+        if (bounds.next >= text.size()) break;
+        at = find_bytes(text, record.name, bounds.next);
     }
     return line_numbered(text, fallback == std::string_view::npos ? 0 : fallback);
 }

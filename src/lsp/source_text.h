@@ -12,7 +12,7 @@
 
 struct SourceText {
     std::string bytes;
-    std::vector<std::string_view> lines;  // without LF and a CR before it
+    std::vector<std::string_view> lines;  // without their line ends (LF, CR LF, CR)
 };
 
 // Larger files are not read: the server answers from the tags file alone.
