@@ -34,8 +34,12 @@ struct Word {
     uint32_t end;
 };
 
-// The name under the cursor, or the one that ends right before it.  With
-// only_before, the part of the name before the cursor (for completion).
+// The name under the cursor, or the one that ends right before it.  A ':'
+// is part of a name only in a "::" between two parts of a qualified name:
+// in "ok ? g(1):g(2)", "case 1:lookup(3)" and "::lookup(4)" the names are
+// g, lookup and lookup, in "Stack::push(x)" it is Stack::push.  With
+// only_before, the part of the name before the cursor (for completion),
+// which may end in the "::" being typed.
 std::optional<Word> word_at(const std::string& text, Position position, bool only_before);
 
 // Every record for a name: exact letter case first, and when nothing

@@ -152,10 +152,62 @@ bool matches_first_words(const TagsRecord& record, std::string_view line)
     return std::any_of(from.begin(), from.end(), [&](uint32_t p) { return ends_word(line, p, paren_ends); });
 }
 
+// Every position from which separators reach, at least one of them a
+// block comment: where the tool blanked a comment, the line holds it.
+// Walked once from left to right as in after_separators, each position
+// marked by whether a comment was passed on the way to it.
+// Example: line "/*s*/ int", from {0}: the comment ends at 5, the blank
+// gives 6, so the result is {5, 6}.
+Positions after_commented_separators(std::string_view line, const Positions& from)
+{
+    std::vector<char> plain(line.size() + 1, 0);      // reached over blanks only
+    std::vector<char> commented(line.size() + 1, 0);  // reached past a comment
+    for (uint32_t p : from) plain[p] = 1;
+    size_t open = SIZE_MAX;
+    for (size_t p = 0; p <= line.size(); ++p) {
+        if (open != SIZE_MAX && p >= open + 2 && at(line, p, "*/")) commented[p + 2] = 1;
+        if (!plain[p] && !commented[p]) continue;
+        if (p < line.size() && is_blank(line[p])) {
+            plain[p + 1] |= plain[p];
+            commented[p + 1] |= commented[p];
+        }
+        if (at(line, p, "/*")) open = std::min(open, p);
+    }
+    Positions result;
+    for (size_t p = 0; p <= line.size(); ++p)
+        if (commented[p]) result.push_back(static_cast<uint32_t>(p));
+    return result;
+}
+
+Positions merged(Positions a, const Positions& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    std::sort(a.begin(), a.end());
+    a.erase(std::unique(a.begin(), a.end()), a.end());
+    return a;
+}
+
+// A C/C++ pattern, its runs of blanks taken either as written or, on a
+// line that holds a block comment, as blanks and comments of any length:
+// the tool writes a comment before the name as blanks, so that
+// "/*static*/ int f(void)" has the pattern "           int f(void)".
 bool matches_c_line(std::string_view pattern, std::string_view line)
 {
-    Positions end = after_literal(line, Positions{0}, pattern);
-    return std::any_of(end.begin(), end.end(), [&](uint32_t p) { return ends_c_line(line, p); });
+    // A pattern that holds the blanks' own notation is taken as written.
+    bool has_comment = line.find("/*") != std::string_view::npos &&
+                       pattern.find(pattern_blanks) == std::string_view::npos;
+    Positions from{0};
+    while (!pattern.empty() && !from.empty()) {
+        size_t run = has_comment ? pattern.find(' ') : std::string_view::npos;
+        from = after_literal(line, std::move(from), pattern.substr(0, run));
+        if (run == std::string_view::npos) break;
+        size_t run_end = pattern.find_first_not_of(' ', run);
+        if (run_end == std::string_view::npos) run_end = pattern.size();
+        Positions as_written = after_literal(line, from, pattern.substr(run, run_end - run));
+        from = merged(std::move(as_written), after_commented_separators(line, from));
+        pattern.remove_prefix(run_end);
+    }
+    return std::any_of(from.begin(), from.end(), [&](uint32_t p) { return ends_c_line(line, p); });
 }
 
 // Both in UTF-8 here; taken as characters.

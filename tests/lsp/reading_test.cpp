@@ -6,6 +6,7 @@
 
 #include "lsp_client.h"
 #include "process.h"
+#include "sample_project.h"
 
 namespace {
 
@@ -92,6 +93,55 @@ TEST(LineEnds, SymbolsAndHoverOfALoneCrFile)
     EXPECT_NE(value.find("int g(void)\n"), std::string::npos) << value;
     EXPECT_NE(value.find("a.c:2"), std::string::npos) << value;
     EXPECT_EQ(hover["result"]["range"]["start"], (json{{"line", 3}, {"character", 24}}));
+}
+
+// Over the tags file the real tool writes: definitions whose comment the
+// tool blanked, after their prototypes, and uses next to ':' of every kind.
+TEST(CNames, BlankedCommentsAndNamesNextToColons)
+{
+    TempDir temp;
+    write_file(temp.file("names.cpp"),
+               "int lookup(int k);\n"
+               "int g(int x);\n"
+               "/*static*/ int lookup(int k)\n"
+               "{ return k; }\n"
+               "int /* twice */ g(int x)\n"
+               "{ return x; }\n"
+               "int Stack::push(int v)\n"
+               "{ return v; }\n"
+               "int use(int ok)\n"
+               "{\n"
+               "    int a = ok ? g(1):g(2);\n"
+               "    switch (ok) { case 1:lookup(3); }\n"
+               "    return ::lookup(4) + Stack::push(5);\n"
+               "}\n");
+    ASSERT_TRUE(run_tool_in(temp.path));
+    LspClient client(temp.path);
+    client.initialize(temp.path);
+    struct Case {
+        const char* what;
+        int line;
+        int character;
+        std::vector<std::string> expected;  // "line:character" of each definition
+    };
+    const Case cases[] = {
+        {"a call before ':' in ?:", 10, 17, {"4:16"}},
+        {"a call after ':' in ?:", 10, 22, {"4:16"}},
+        {"a call after a case label's ':'", 11, 25, {"2:15"}},
+        {"a call after a leading '::'", 12, 13, {"2:15"}},
+        {"a qualified name, cursor on its first part", 12, 25, {"6:4"}},
+        {"a qualified name, cursor on its last part", 12, 33, {"6:4"}},
+        {"a qualified name, cursor on its '::'", 12, 30, {"6:4"}},
+    };
+    for (const Case& c : cases) {
+        json response = client.request("textDocument/definition", at_position(temp.file("names.cpp"), c.line, c.character));
+        std::vector<std::string> found;
+        for (const json& location : response["result"]) {
+            const json& start = location["range"]["start"];
+            found.push_back(std::to_string(start["line"].get<int>()) + ":" + std::to_string(start["character"].get<int>()));
+        }
+        EXPECT_EQ(found, c.expected) << c.what;
+    }
 }
 
 }  // namespace

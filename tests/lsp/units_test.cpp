@@ -82,6 +82,37 @@ TEST(PatternMeaning, FindsTheLineAndFallsBack)
     EXPECT_EQ(line_of("Main", "PROCEDURE[ \\t]@Main", std::string(5000, ' ') + "PROCEDURE Main\nMain\n"), 1u);
 }
 
+// The tool writes a block comment before a C name as blanks; the line still
+// holds the comment.
+TEST(PatternMeaning, CPatternsWhereTheToolBlankedAComment)
+{
+    struct Case {
+        const char* pattern;
+        const char* line;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"           int f(void)", "/*static*/ int f(void)", true},
+        {"           int f(void)", "/*static*/ int f(void) {", true},
+        {"           int f(void)", "/* a longer comment */ int f(void)", true},
+        {"           int f(void)", "/*a*/ /*b*/int f(void)", true},
+        {"int           g(int a /? x ?/)", "int /* two */ g(int a /* x */)", true},
+        {"int     f(void)", "int/*x*/f(void)", true},
+        {"              int h(void) /? after ?/", "   /* lead */ int h(void) /* after */", true},
+        {"           int f(void)", "/*static*/ int f(void);", false},
+        {"           int f(void)", "int f(void)", false},
+        {"           int f(void)", "/*static*/ int g(void)", false},
+        {"           int f(void)", "/*static int f(void)", false},
+        {"int f(void)", "int /* c */ f(void)", true},
+        {"int f(void)", "int /* f */(void)", false},
+        {"int           g(void)", "int g(void) /* comment after */", false},
+    };
+    for (const Case& c : cases) {
+        TagsRecord record{"f", "x.c", c.pattern, TagShape::c_function};
+        EXPECT_EQ(pattern_matches_line(record, c.line), c.matches) << c.pattern << " | " << c.line;
+    }
+}
+
 // The plain meaning of a pattern that may begin anywhere, by trying every
 // way: 'a' literal, '?' any character, ' ' a run of blanks (for "[ \t]@").
 bool plain_match_from(const std::u32string& pieces, size_t piece, const std::u32string& line, size_t at)
