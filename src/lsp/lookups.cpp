@@ -43,7 +43,7 @@ std::string document_text(const Session& session, const std::string& path)
 {
     auto open = session.documents.find(path);
     if (open != session.documents.end()) return open->second;
-    return read_small_file(path).value_or(std::string{});
+    return session.tags.decoding().as_utf8(read_small_file(path).value_or(std::string{}));
 }
 
 namespace {

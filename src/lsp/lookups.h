@@ -24,7 +24,7 @@ std::vector<std::string> tags_paths_for(const Session& session, const std::optio
 // before any record is looked at.
 std::vector<TagsFile*> current_tags(Session& session, const std::vector<std::string>& paths);
 
-// The client's text of an open document, else the file's.
+// The client's text of an open document, else the file's, as UTF-8.
 std::string document_text(const Session& session, const std::string& path);
 
 struct Word {

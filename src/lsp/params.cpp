@@ -86,6 +86,8 @@ ServerOptions options_of(const json& params)
     auto program = given->find("program");
     if (program != given->end() && program->is_string() && !program->get<std::string>().empty())
         options.program = program->get<std::string>();
+    auto encoding = given->find("encoding");
+    if (encoding != given->end() && encoding->is_string()) options.encoding = encoding->get<std::string>();
     auto args = given->find("args");
     if (args != given->end() && args->is_array()) {
         options.args.emplace();

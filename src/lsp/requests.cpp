@@ -58,10 +58,10 @@ json on_document_symbol(Session& session, const DocumentParams& params)
     std::string uri = file_uri_of_path(*path);
     for (size_t i : order) {
         const TagsRecord& record = refs[i].get();
-        symbols.push_back({{"name", std::string(record.name)},
+        symbols.push_back({{"name", shown_name(record, session.tags.decoding())},
                            {"kind", symbol_kind(record)},
                            {"location", location_json(uri, places[i])},
-                           {"containerName", shown_file(record)}});
+                           {"containerName", shown_file(record, session.tags.decoding())}});
     }
     return symbols;
 }
@@ -83,7 +83,9 @@ json on_completion(Session& session, const PositionParams& params)
                 break;
             }
             const TagsRecord& r = file->index.records[record];
-            items.push_back({{"label", std::string(r.name)}, {"kind", completion_kind(r)}, {"detail", shown_file(r)}});
+            items.push_back({{"label", shown_name(r, session.tags.decoding())},
+                             {"kind", completion_kind(r)},
+                             {"detail", shown_file(r, session.tags.decoding())}});
         }
     }
     return {{"isIncomplete", incomplete}, {"items", items}};
@@ -102,8 +104,8 @@ json on_hover(Session& session, const PositionParams& params)
     Place place = session.tags.places(refs, session.documents).front();
     const std::string& source_path = TagsSet::source_path(refs.front());
     SourceText source = split_source_text(document_text(session, source_path));
-    std::string line = place.line < source.lines.size() ? line_as_utf8(source.lines[place.line]) : std::string{};
-    std::string text = "```\n" + line + "\n```\n" + shown_file(refs.front().get()) + ":" +
+    std::string line = place.line < source.lines.size() ? std::string(source.lines[place.line]) : std::string{};
+    std::string text = "```\n" + line + "\n```\n" + shown_file(refs.front().get(), session.tags.decoding()) + ":" +
                        std::to_string(place.line + 1);
     return {{"contents", {{"kind", "markdown"}, {"value", text}}},
             {"range", range_json(word->line, word->start, word->end)}};

@@ -23,11 +23,13 @@ struct ClientFeatures {
 };
 
 // The server's options, from initializationOptions: {"runOnSave": true,
-// "program": PATH, "args": [WORDS]}.  Anything else is passed over.
+// "program": PATH, "args": [WORDS], "encoding": CODE-PAGE}.  Anything else
+// is passed over.
 struct ServerOptions {
     bool run_tool_on_save = false;
     std::optional<std::string> program;
     std::optional<std::vector<std::string>> args;
+    std::optional<std::string> encoding;  // of text that is not UTF-8
 };
 
 struct Session {

@@ -20,14 +20,6 @@ size_t utf8_sequence_length(std::string_view text, size_t i)
     return length;
 }
 
-namespace {
-
-void append_latin1(std::string& out, unsigned char byte)
-{
-    out += static_cast<char>(0xC0 | (byte >> 6));
-    out += static_cast<char>(0x80 | (byte & 0x3F));
-}
-
 bool is_valid_utf8(std::string_view text)
 {
     for (size_t i = 0; i < text.size();) {
@@ -36,6 +28,14 @@ bool is_valid_utf8(std::string_view text)
         i += length;
     }
     return true;
+}
+
+namespace {
+
+void append_latin1(std::string& out, unsigned char byte)
+{
+    out += static_cast<char>(0xC0 | (byte >> 6));
+    out += static_cast<char>(0x80 | (byte & 0x3F));
 }
 
 // A file descriptor closed when it goes out of scope.

@@ -55,6 +55,8 @@ size_t byte_offset_of_column(std::string_view line, size_t column);
 // bytes there are no valid sequence.
 size_t utf8_sequence_length(std::string_view text, size_t i);
 
+bool is_valid_utf8(std::string_view text);
+
 // Text made UTF-8 character by character: valid UTF-8 sequences as they
 // are, every other byte taken as Latin-1.
 std::string chars_as_utf8(std::string_view text);

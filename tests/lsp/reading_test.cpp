@@ -95,6 +95,82 @@ TEST(LineEnds, SymbolsAndHoverOfALoneCrFile)
     EXPECT_EQ(hover["result"]["range"]["start"], (json{{"line", 3}, {"character", 24}}));
 }
 
+struct CodePageCase {
+    const char* encoding;  // the option, or nullptr for the default
+    std::string raw;       // a character as the file holds it
+    std::string utf8;      // the same as the editor shows it
+};
+
+// A source whose definition line holds a character beyond ASCII, in a file
+// whose name holds it too, after the name's prototype; over the tags file
+// the real tool writes from it.  The client has the document open as it
+// decoded it, in UTF-8, and the server must read the file and the tags
+// file's pattern and file name in the same code page.
+TEST(CodePages, PatternsHoverAndFileNamesInTheClientsCodePage)
+{
+    const CodePageCase cases[] = {
+        {nullptr, "\x84", "\xC3\xA4"},   // the default, CP437: a-umlaut
+        {"cp437", "\xB3", "\xE2\x94\x82"},  // a box line
+        {"CP850", "\x9B", "\xC3\xB8"},   // o-slash, a cent sign in CP437
+        {"cp1252", "\x80", "\xE2\x82\xAC"}, // the euro sign
+        {"latin1", "\xE4", "\xC3\xA4"},
+        {"cp437", "\xC3\xA4", "\xC3\xA4"},  // a file in UTF-8 is taken as it is
+    };
+    auto source = [](const std::string& c) {
+        return "int label(char c);\nint label(char c = (char)\"" + c + "\"[0])\n{ return 0; }\n"
+               "int use(void) { return label(0); }\n";
+    };
+    for (const CodePageCase& c : cases) {
+        std::string what = std::string(c.encoding ? c.encoding : "default") + " " + testing::PrintToString(c.raw);
+        TempDir temp;
+        std::string name = "f" + c.raw + ".cpp";
+        write_file(temp.file(name), source(c.raw));
+        ASSERT_TRUE(run_tool_in(temp.path)) << what;
+        for (bool open : {false, true}) {
+            LspClient client(temp.path);
+            client.initialize(temp.path, json::object(),
+                              c.encoding ? json{{"encoding", c.encoding}} : json(nullptr));
+            std::string uri = file_uri(temp.file(name));
+            if (open)
+                client.notify("textDocument/didOpen",
+                              {{"textDocument", {{"uri", uri}, {"languageId", "cpp"}, {"version", 1},
+                                                 {"text", source(c.utf8)}}}});
+            std::string where = what + (open ? ", open" : ", on disk");
+            json definition = client.request("textDocument/definition", at_position(temp.file(name), 3, 23));
+            ASSERT_EQ(definition["result"].size(), 1u) << where << " " << definition.dump();
+            EXPECT_EQ(definition["result"][0]["range"]["start"], (json{{"line", 1}, {"character", 4}})) << where;
+            EXPECT_EQ(definition["result"][0]["uri"], uri) << where;
+
+            json hover = client.request("textDocument/hover", at_position(temp.file(name), 3, 23));
+            std::string value = hover["result"]["contents"]["value"];
+            EXPECT_NE(value.find("int label(char c = (char)\"" + c.utf8 + "\"[0])\n"), std::string::npos)
+                << where << " " << value;
+            EXPECT_NE(value.find(name.substr(0, 1) + c.utf8 + ".cpp:2"), std::string::npos) << where << " " << value;
+
+            json symbols = client.request("textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}});
+            ASSERT_FALSE(symbols["result"].empty()) << where;
+            EXPECT_EQ(symbols["result"][0]["containerName"], "f" + c.utf8 + ".cpp") << where;
+        }
+    }
+}
+
+// A code page the C library does not know leaves the default, and the user
+// is told.
+TEST(CodePages, AnUnknownEncodingIsReportedAndTheDefaultKept)
+{
+    HandProject project("a.prg", "* uses Tot\nFUNCTION Tot( c ) // \x84\n", "Tot\ta.prg\tFUNCTION[ \\t]@Tot\r\n",
+                        {{"encoding", "no-such-page"}});
+    bool told = false;
+    for (const json& message : project.client->received())
+        if (message.value("method", "") == "window/showMessage" &&
+            message["params"]["message"].get<std::string>().find("no-such-page") != std::string::npos)
+            told = true;
+    EXPECT_TRUE(told);
+    json hover = project.client->request("textDocument/hover", at_position(project.temp.file("a.prg"), 0, 8));
+    std::string value = hover["result"]["contents"]["value"];
+    EXPECT_NE(value.find("FUNCTION Tot( c ) // \xC3\xA4\n"), std::string::npos) << value;
+}
+
 // Over the tags file the real tool writes: definitions whose comment the
 // tool blanked, after their prototypes, and uses next to ':' of every kind.
 TEST(CNames, BlankedCommentsAndNamesNextToColons)
