@@ -27,6 +27,7 @@ json on_initialize(Session& session, const InitializeParams& params)
 {
     session.folders = params.folders;
     session.client = params.client;
+    session.client_process = params.process_id;
     session.run_tool_on_save = params.options.run_tool_on_save;
     if (params.options.program) session.tool.program = *params.options.program;
     if (params.options.args) session.tool.args = *params.options.args;

@@ -19,7 +19,7 @@ struct ClientFeatures {
     bool watches_files = false;  // takes a file watcher by registration
     // Fills in a workspace symbol's range by workspaceSymbol/resolve.
     bool resolves_symbol_ranges = false;
-    bool hover_markdown = false;  // shows markdown in a hover
+    bool hover_markdown = false;  // prefers markdown in a hover
 };
 
 // The server's options, from initializationOptions: {"runOnSave": true,
@@ -37,6 +37,9 @@ struct Session {
     TagsSet tags;
     OpenDocuments documents;
     ClientFeatures client;
+    // The process that started the server (initialize's processId); the
+    // server ends when it is gone.
+    std::optional<int64_t> client_process;
     bool run_tool_on_save = false;
     bool tool_runs_allowed = true;      // off where no process may start
     ToolCommand tool;
