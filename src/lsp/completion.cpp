@@ -10,7 +10,7 @@
 namespace {
 
 struct Offer {
-    const TagsRecord* first;  // gives the label and the kind
+    TagsRecord first;  // gives the label and the kind
     std::vector<std::string> files;
 };
 
@@ -29,9 +29,9 @@ std::vector<Offer> offers_for(const std::vector<TagsFile*>& files, const std::st
         for (size_t limit = most_completions + 1;; limit *= 4) {
             std::vector<uint32_t> found = find_tags_with_prefix(file->index, prefix, limit);
             for (; taken < found.size() && offers.size() <= most_completions; ++taken) {
-                const TagsRecord& record = file->index.records[found[taken]];
+                TagsRecord record = RecordRef{file, found[taken]}.get();
                 auto [at, fresh] = by_name.try_emplace(record.name, offers.size());
-                if (fresh) offers.push_back({&record, {}});
+                if (fresh) offers.push_back({record, {}});
                 std::string shown = shown_file(record, decoding);
                 std::vector<std::string>& names = offers[at->second].files;
                 if (std::find(names.begin(), names.end(), shown) == names.end()) names.push_back(std::move(shown));
@@ -79,9 +79,9 @@ json on_completion(Session& session, const PositionParams& params)
     bool incomplete = offers.size() > most_completions;
     if (incomplete) offers.resize(most_completions);
     for (const Offer& offer : offers) {
-        std::string name = shown_name(*offer.first, decoding);
+        std::string name = shown_name(offer.first, decoding);
         items.push_back({{"label", name},
-                         {"kind", completion_kind(*offer.first)},
+                         {"kind", completion_kind(offer.first)},
                          {"detail", detail_of(offer.files)},
                          {"textEdit", {{"range", range}, {"newText", name}}}});
     }

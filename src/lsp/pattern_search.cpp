@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lsp/address_search.h"
 #include "lsp/anywhere_match.h"
 #include "lsp/line_ends.h"
 #include "lsp/source_text.h"
@@ -250,6 +251,10 @@ bool matches(const TagsRecord& record, std::string_view line)
         return matches_c_line(record.pattern, line);
     case TagShape::other:
         return matches_anywhere(record.pattern, line);
+    case TagShape::search_line:
+        return search_line_matches(record, line);
+    case TagShape::line_number:
+        return false;
     }
     return false;
 }
@@ -265,19 +270,9 @@ bool pattern_matches_line(const TagsRecord& record, std::string_view line)
     if (line.size() > longest_matched_line || record.pattern.size() > longest_matched_line) return false;
     if (!has_non_ascii(line) && !has_non_ascii(record.pattern)) return matches(record, line);
     std::string pattern = chars_as_utf8(record.pattern);
-    TagsRecord converted{record.name, record.file, pattern, record.shape};
+    TagsRecord converted = record;
+    converted.pattern = pattern;
     return matches(converted, line_as_utf8(line));
-}
-
-size_t find_record_line(const TagsRecord& record, const std::vector<std::string_view>& lines)
-{
-    if (record.shape == TagShape::file) return 0;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (pattern_matches_line(record, lines[i])) return i;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].size() <= longest_matched_line && find_whole_word(record.name, lines[i]) != std::string_view::npos)
-            return i;
-    return 0;
 }
 
 NameSpan find_name_on_line(std::string_view name, std::string_view line)
@@ -297,10 +292,6 @@ std::string_view line_at(std::string_view text, size_t start)
     return text.substr(start, find_line_end(text, start) - start);
 }
 
-FoundLine line_numbered(std::string_view text, size_t start)
-{
-    return {line_ends_before(text, start), line_at(text, start)};
-}
 
 // The start of the first line that holds part (any line, for an empty
 // part), is no longer than longest_matched_line and is taken by accept;
@@ -350,27 +341,33 @@ FoundLine find_other_record_line(const TagsRecord& record, std::string_view text
         start = first_line_holding(text, record.name, [&](std::string_view line) {
             return find_whole_word(record.name, line) != std::string_view::npos;
         });
-    return line_numbered(text, start == std::string_view::npos ? 0 : start);
+    return line_starting_at(text, start == std::string_view::npos ? 0 : start);
 }
 
 
 }  // namespace
 
+FoundLine line_starting_at(std::string_view text, size_t start)
+{
+    return {line_ends_before(text, start), line_at(text, start)};
+}
+
 FoundLine find_record_line_in_text(const TagsRecord& record, std::string_view text)
 {
-    if (record.shape == TagShape::file || record.name.empty()) return line_numbered(text, 0);
+    if (record.shape == TagShape::file || record.name.empty()) return line_starting_at(text, 0);
     if (record.shape == TagShape::other) return find_other_record_line(record, text);
+    if (is_address_shape(record.shape)) return find_address_line(record, text);
     size_t fallback = std::string_view::npos;
     for (size_t at = find_bytes(text, record.name, 0); at != std::string_view::npos;) {
         LineBounds bounds = line_holding(text, at);
         std::string_view line = text.substr(bounds.start, bounds.end - bounds.start);
         if (line.size() <= longest_matched_line) {
-            if (pattern_matches_line(record, line)) return line_numbered(text, bounds.start);
+            if (pattern_matches_line(record, line)) return line_starting_at(text, bounds.start);
             if (fallback == std::string_view::npos && find_whole_word(record.name, line) != std::string_view::npos)
                 fallback = bounds.start;
         }
         if (bounds.next >= text.size()) break;
         at = find_bytes(text, record.name, bounds.next);
     }
-    return line_numbered(text, fallback == std::string_view::npos ? 0 : fallback);
+    return line_starting_at(text, fallback == std::string_view::npos ? 0 : fallback);
 }

@@ -67,22 +67,6 @@ TEST(PatternMeaning, SameAsTheVimPluginsSearches)
     EXPECT_GT(checked, 0);
 }
 
-TEST(PatternMeaning, FindsTheLineAndFallsBack)
-{
-    auto line_of = [](const std::string& name, const std::string& pattern, const std::string& text) {
-        SourceText source = split_source_text(text);
-        return find_record_line({name, "x", pattern, tag_shape(name, pattern)}, source.lines);
-    };
-    EXPECT_EQ(line_of("Main", "PROCEDURE[ \\t]@Main", "* x\r\nPROCEDURE MainLoop\r\nPROCEDURE Main\r\n"), 2u);
-    EXPECT_EQ(line_of("Main", "PROCEDURE[ \\t]@Main", "x\nMainLoop()\nDO Main\nMain"), 2u);
-    EXPECT_EQ(line_of("Main", "PROCEDURE[ \\t]@Main", "nothing\nhere\n"), 0u);
-    EXPECT_EQ(line_of("data", "", "x := 1\nRETURN\n"), 0u);
-    EXPECT_EQ(line_of("f", "void f(char ?p)", "void f(char *p);\nvoid f(char *p)\n{\n"), 1u);
-    EXPECT_EQ(line_of("x", "x[ \\t]@odd", "a x odd\n"), 0u);  // an "other" pattern anywhere in a line
-    EXPECT_EQ(line_of("x", "x[ \\t]@odd", "\na x   odd\n"), 1u);
-    EXPECT_EQ(line_of("Main", "PROCEDURE[ \\t]@Main", std::string(5000, ' ') + "PROCEDURE Main\nMain\n"), 1u);
-}
-
 // The tool writes a block comment before a C name as blanks; the line still
 // holds the comment.
 TEST(PatternMeaning, CPatternsWhereTheToolBlankedAComment)
@@ -185,10 +169,11 @@ TEST(PatternMeaning, NameSpanAndColumns)
 
 std::string shapes(const std::string& text)
 {
-    static const char* names[] = {"keyword", "static", "assembler", "c", "file", "other"};
+    static const char* names[] = {"keyword", "static", "assembler", "c", "file", "other", "search", "line"};
     TagsIndex index = read_tags_text(text);
     std::string out;
-    for (const TagsRecord& r : index.records)
+    TagsRecord r;
+    for (RecordWalk walk(index); walk.next(r) != no_record;)
         out += std::string(r.name) + "|" + std::string(r.file) + "|" + std::string(r.pattern) + "|" +
                names[static_cast<int>(r.shape)] + "\n";
     return out;
@@ -220,7 +205,8 @@ TEST(TagsReader, LookupsByNameLastPartAndPrefix)
         "pushAll\tr.c\tx\n");
     auto names = [&](const std::vector<uint32_t>& found) {
         std::string out;
-        for (uint32_t r : found) out += std::string(index.records[r].name) + " ";
+        TagsRecord record;
+        for (uint32_t r : found) out += (record_at(index, r, record) ? std::string(record.name) : "?") + " ";
         return out;
     };
     EXPECT_EQ(names(find_tags(index, "AddItem", false)), "AddItem ");
