@@ -165,30 +165,65 @@ void sort_by_compares(SortLine* lines, size_t count, size_t offset)
     std::sort(lines, lines + count, KeyThenRest{offset});
 }
 
-// Sorts the lines by their keys through spare: a stable counting pass for
-// each byte of the key, the lowest first, each left out when all the lines
-// have the same byte there.
-void sort_by_keys(SortLine* lines, SortLine* spare, size_t count)
+// The counts of the radix sort's passes, one for each byte of the key,
+// zero between sorts: each sort clears what it counted.
+using KeyCounts = size_t[sizeof(uint64_t)][256];
+
+// The room of the radix sort: as many lines as it sorts, and its counts.
+struct RadixRoom {
+    SortLine* spare;
+    KeyCounts& counts;
+};
+
+uint64_t digit_of(uint64_t key, int digit)
 {
-    size_t starts[sizeof(uint64_t)][256] = {};
+    return key >> (8 * digit) & 0xFF;
+}
+
+// Sorts the lines by their keys: a stable counting pass for each byte of
+// the key, the lowest first, each left out when all the lines have the same
+// byte there.  The byte a pass meets lies between that byte of the AND and
+// of the OR of all the keys (for the bytes 'a' 'c' 'b', 0x61 to 0x63), so
+// that only that span of its counts is summed and cleared again.  False
+// when all the keys are the same.
+bool sort_by_keys(SortLine* lines, size_t count, const RadixRoom& room)
+{
     uint64_t all_and = ~uint64_t{0};
     uint64_t all_or = 0;
     for (size_t i = 0; i < count; ++i) {
         uint64_t key = lines[i].key;
         all_and &= key;
         all_or |= key;
-        for (int digit = 0; digit < 8; ++digit) ++starts[digit][key >> (8 * digit) & 0xFF];
+        for (int digit = 0; digit < 8; ++digit) ++room.counts[digit][digit_of(key, digit)];
     }
     SortLine* from = lines;
-    SortLine* to = spare;
+    SortLine* to = room.spare;
     for (int digit = 0; digit < 8; ++digit) {
-        if (((all_and ^ all_or) >> (8 * digit) & 0xFF) == 0) continue;
+        size_t* starts = room.counts[digit];
+        uint64_t low = digit_of(all_and, digit);
+        uint64_t high = digit_of(all_or, digit);
+        if (starts[low] == count) {
+            starts[low] = 0;
+            continue;
+        }
         size_t at = 0;
-        for (size_t& start : starts[digit]) at += std::exchange(start, at);
-        for (size_t i = 0; i < count; ++i) to[starts[digit][from[i].key >> (8 * digit) & 0xFF]++] = from[i];
+        for (uint64_t value = low; value <= high; ++value) at += std::exchange(starts[value], at);
+        for (size_t i = 0; i < count; ++i) to[starts[digit_of(from[i].key, digit)]++] = from[i];
+        std::fill(starts + low, starts + high + 1, 0);
         std::swap(from, to);
     }
     if (from != lines) std::copy(from, from + count, lines);
+    return all_and != all_or;
+}
+
+// True when the lines are all the same bytes: a tags file appended to by
+// runs over the same sources holds every record many times.
+bool all_identical(const SortLine* lines, size_t count)
+{
+    for (size_t i = 1; i < count; ++i)
+        if (lines[i].length != lines[0].length || memcmp(lines[i].text, lines[0].text, lines[0].length) != 0)
+            return false;
+    return true;
 }
 
 // Sorts lines that agree on what compare_nocase sees of their first offset
@@ -198,11 +233,11 @@ void sort_by_keys(SortLine* lines, SortLine* spare, size_t count)
 // longest run is taken next by the loop and the others by a call each,
 // which holds at most half the lines, so that the calls nest at most
 // log2(count) deep however long the lines that share a start.
-void sort_from(SortLine* lines, SortLine* spare, size_t count, size_t offset)
+void sort_from(SortLine* lines, size_t count, size_t offset, RadixRoom room)
 {
     while (count > fewest_counted) {
         for (size_t i = 0; i < count; ++i) lines[i].key = key_at(lines[i], offset);
-        sort_by_keys(lines, spare, count);
+        if (!sort_by_keys(lines, count, room) && all_identical(lines, count)) return;
         size_t longest_start = 0;
         size_t longest = 0;
         for (size_t start = 0, end; start < count; start = end) {
@@ -218,10 +253,12 @@ void sort_from(SortLine* lines, SortLine* spare, size_t count, size_t offset)
                 std::swap(run_start, longest_start);
                 std::swap(run, longest);
             }
-            if (run > 1) sort_from(lines + run_start, spare + run_start, run, offset + sizeof(uint64_t));
+            if (run > 1)
+                sort_from(lines + run_start, run, offset + sizeof(uint64_t),
+                          RadixRoom{room.spare + run_start, room.counts});
         }
         lines += longest_start;
-        spare += longest_start;
+        room.spare += longest_start;
         count = longest;
         offset += sizeof(uint64_t);
     }
@@ -240,7 +277,8 @@ int compare_lines(const SortLine& a, const SortLine& b)
 void order_lines(SortLine* begin, SortLine* end, SortLine* spare)
 {
     if (spare) {
-        sort_from(begin, spare, static_cast<size_t>(end - begin), 0);
+        KeyCounts counts = {};
+        sort_from(begin, static_cast<size_t>(end - begin), 0, RadixRoom{spare, counts});
         return;
     }
     sort_by_compares(begin, static_cast<size_t>(end - begin), 0);
