@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "lsp/dispatch.h"
-#include "lsp/requests.h"
+#include "lsp/documents.h"
 
 namespace {
 

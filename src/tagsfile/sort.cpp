@@ -157,7 +157,7 @@ void read_text(TextFile& tags, LineText& text)
         abort_if_interrupted();
     }
     // A short read must never take the place of the whole file.
-    if (tags.read_error) fatal_read(tags_file_name, tags.read_error);
+    if (tags.read_error()) fatal_read(tags_file_name, tags.read_error());
     // The text never fills its capacity: a full one has grown.
     if (text.used > 0 && text.bytes[text.used - 1] != '\n') text.bytes[text.used++] = '\n';
     memset(text.bytes + text.used, 0, sort_text_padding);
