@@ -143,8 +143,10 @@ void make_text_room(LineText& text)
     text.capacity = wanted;
 }
 
-// Reads the whole text.  A last line without a line end is given one, as
-// it is written, so that it sorts as it will stand in the file.
+// Reads the whole text.  A last line without a line end (which only a
+// program writing to the file during the run leaves: the run ends the old
+// text's last line before it appends) is given one, as it is written, so
+// that it sorts as it will stand in the file.
 void read_text(TextFile& tags, LineText& text)
 {
     // The first line's copy: the block's allocation, as it would be.

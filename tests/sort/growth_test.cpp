@@ -1,6 +1,7 @@
 // The sort's table and text outgrowing the room taken for them: another
 // program appends lines to "tags" after the run has counted its lines and
-// taken its size (the fault-injection build does it at the point named).
+// taken its size (the fault-injection build does it at the point named,
+// the last line not yet ended).
 // Every line is still sorted and kept; a growth whose memory cannot be had
 // prints the memory message and aborts, leaving no tags file.
 #include <gtest/gtest.h>
@@ -22,7 +23,8 @@ using namespace abort_fixture;
 const std::string source = "PROCEDURE One\n";
 const std::string record = "One\tone.prg\tPROCEDURE[ \\t]@One\n";
 
-// The lines the seam appends.
+// The lines the seam appends; the last, which it leaves without a line
+// end, gets one in the sorted file like every other line.
 std::vector<std::string> grown_lines(int count)
 {
     std::vector<std::string> lines;

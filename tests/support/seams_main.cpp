@@ -9,6 +9,7 @@
 //                                 directory holding one file takes its name
 //   BRAMBLEX_GROW_TAGS_AT=point:n  at that point n lines are appended to
 //                                 "tags", as by another program writing to it
+//                                 (the last without its line end)
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +69,8 @@ void turn_tags_into_a_directory()
 }
 
 // Appends lines Grown_000000 to Grown_<n - 1>, each a file record, to
-// "tags" when the run reaches the point BRAMBLEX_GROW_TAGS_AT names.
+// "tags" when the run reaches the point BRAMBLEX_GROW_TAGS_AT names; the
+// last without its line end, as a program still writing it leaves it.
 void grow_tags_at(const char* where)
 {
     const char* setting = getenv("BRAMBLEX_GROW_TAGS_AT");
@@ -79,7 +81,7 @@ void grow_tags_at(const char* where)
     long lines = strtol(point.c_str() + colon + 1, nullptr, 10);
     FILE* tags = fopen("tags", "ab");
     if (!tags) return;
-    for (long i = 0; i < lines; ++i) fprintf(tags, "Grown_%06ld\tgrown.prg\t\n", i);
+    for (long i = 0; i < lines; ++i) fprintf(tags, "Grown_%06ld\tgrown.prg\t%s", i, i + 1 < lines ? "\n" : "");
     fclose(tags);
 }
 
