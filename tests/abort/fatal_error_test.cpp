@@ -124,15 +124,6 @@ const std::vector<FatalCase> fatal_cases = {
      {{RLIMIT_FSIZE, static_cast<rlim_t>(old_tags(2).size() + 10)}},
      asked + progress("main.prg") + write_error("tags", too_large)},
 
-<<<<<<< HEAD
-    // More lines than the sort takes.
-    {"line_limit_create", {"lines.prg"}, 0, {}, {}, {}, {}, {},
-     creating + progress("lines.prg") + sorting() + memory},
-    {"line_limit_append", {"one.prg"}, 16383, {}, {"one.prg"}, {}, {}, {},
-     asked + progress("one.prg") + sorting() + memory},
-
-=======
->>>>>>> main
     // The sort's table and its copies of the lines.
     {"line_table_create", {"main.prg"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=line_table"}, {}, {},
      creating + before_sort + memory},
