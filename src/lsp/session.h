@@ -19,15 +19,17 @@ struct ClientFeatures {
     bool watches_files = false;  // takes a file watcher by registration
     // Fills in a workspace symbol's range by workspaceSymbol/resolve.
     bool resolves_symbol_ranges = false;
-    bool hover_markdown = false;  // shows markdown in a hover
+    bool hover_markdown = false;  // prefers markdown in a hover
 };
 
 // The server's options, from initializationOptions: {"runOnSave": true,
-// "program": PATH, "args": [WORDS]}.  Anything else is passed over.
+// "program": PATH, "args": [WORDS], "encoding": CODE-PAGE}.  Anything else
+// is passed over.
 struct ServerOptions {
     bool run_tool_on_save = false;
     std::optional<std::string> program;
     std::optional<std::vector<std::string>> args;
+    std::optional<std::string> encoding;  // of text that is not UTF-8
 };
 
 struct Session {
@@ -35,6 +37,9 @@ struct Session {
     TagsSet tags;
     OpenDocuments documents;
     ClientFeatures client;
+    // The process that started the server (initialize's processId); the
+    // server ends when it is gone.
+    std::optional<int64_t> client_process;
     bool run_tool_on_save = false;
     bool tool_runs_allowed = true;      // off where no process may start
     ToolCommand tool;
