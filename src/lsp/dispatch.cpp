@@ -4,7 +4,10 @@
 #include <functional>
 #include <map>
 
+#include "lsp/references.h"
 #include "lsp/requests.h"
+#include "lsp/signature_help.h"
+#include "lsp/workspace_folders.h"
 
 namespace {
 
@@ -22,6 +25,9 @@ const std::map<std::string, RequestHandler, std::less<>> request_handlers = {
     {"textDocument/documentSymbol", on_document_symbol},
     {"textDocument/completion", on_completion},
     {"textDocument/hover", on_hover},
+    {"textDocument/references", on_references},
+    {"textDocument/documentHighlight", on_document_highlight},
+    {"textDocument/signatureHelp", on_signature_help},
     {"workspace/symbol", on_workspace_symbol},
     {"workspaceSymbol/resolve", on_workspace_symbol_resolve},
     {"shutdown", on_shutdown},
@@ -36,7 +42,9 @@ const std::map<std::string, NotificationHandler, std::less<>> notification_handl
     {"textDocument/didClose", on_did_close},
     {"textDocument/didSave", on_did_save},
     {"workspace/didChangeWatchedFiles", on_watched_files_changed},
-    {"$/cancelRequest", ignore_notification},  // every request is answered at once
+    {"workspace/didChangeWorkspaceFolders", on_workspace_folders_changed},
+    // A cancel is seen as the input is read, by the request it names.
+    {"$/cancelRequest", ignore_notification},
 };
 
 bool is_valid_id(const json& id)
@@ -148,9 +156,12 @@ void Dispatcher::on_request(const json& id, const std::string& method, const jso
             reply_error(id, rpc_error::method_not_found, "unknown method " + method);
             return;
         }
+        session_.request_id = id;
         json result = handler->second(session_, params);
         if (method == "shutdown") phase_ = Phase::shut_down;
         reply(id, std::move(result));
+    } catch (const RequestCancelled&) {
+        reply_error(id, rpc_error::request_cancelled, "the request was cancelled");
     } catch (const BadParams& bad) {
         reply_error(id, rpc_error::invalid_params, bad.what);
     } catch (const json::exception& error) {

@@ -8,7 +8,10 @@
 
 #include "lsp/answer_parts.h"
 #include "lsp/pattern_search.h"
+#include "lsp/references.h"
+#include "lsp/signature_help.h"
 #include "lsp/uri.h"
+#include "lsp/workspace_folders.h"
 #include "lsp/workspace_symbols.h"
 
 namespace {
@@ -18,8 +21,8 @@ constexpr const char* tags_file_name = "tags";
 constexpr int message_type_error = 1;
 constexpr int message_type_log = 4;
 
-// The path of the document a request names; nothing for a URI that is no
-// file's, which gets an empty answer rather than an error.
+}  // namespace
+
 std::optional<std::string> document_path(const json& params)
 {
     std::string uri = string_member(member(params, "textDocument"), "uri");
@@ -27,6 +30,8 @@ std::optional<std::string> document_path(const json& params)
     if (path) *path = normal_path(*path);
     return path;
 }
+
+namespace {
 
 bool is_inside(const std::string& path, const std::string& folder)
 {
@@ -64,12 +69,21 @@ std::vector<TagsFile*> current_tags(Session& session, const std::vector<std::str
     return files;
 }
 
+}  // namespace
+
+std::vector<TagsFile*> tags_for(Session& session, const std::optional<std::string>& document)
+{
+    return current_tags(session, tags_paths_for(session, document));
+}
+
 std::string document_text(const Session& session, const std::string& path)
 {
     auto open = session.documents.find(path);
     if (open != session.documents.end()) return open->second;
     return read_small_file(path).value_or(std::string{});
 }
+
+namespace {
 
 struct Word {
     std::string text;
@@ -99,9 +113,8 @@ std::optional<Word> word_at(const std::string& text, const json& position, bool 
     return word;
 }
 
-// Every record for a name: exact letter case first, and when nothing
-// matches so, any letter case.  Those of the current document come first;
-// the order of the tags files holds among the rest.
+}  // namespace
+
 std::vector<RecordRef> records_named(const std::vector<TagsFile*>& files, const std::string& name,
                                      const std::optional<std::string>& document)
 {
@@ -116,6 +129,8 @@ std::vector<RecordRef> records_named(const std::vector<TagsFile*>& files, const 
                               [&](const RecordRef& ref) { return TagsSet::source_path(ref) == *document; });
     return found;
 }
+
+namespace {
 
 std::vector<std::string> folders_of(const json& params)
 {
@@ -184,6 +199,8 @@ json on_initialize(Session& session, const json& params)
     session.client_watches_files = client_offers_watching(params);
     session.client_resolves_symbol_ranges = client_resolves_symbol_ranges(params);
     read_options(session, params);
+    session.languages = extension_languages(params);
+    session.client_takes_label_offsets = client_takes_label_offsets(params);
     current_tags(session, tags_paths_for(session, std::nullopt));
     json capabilities = {
         {"positionEncoding", "utf-16"},
@@ -194,6 +211,10 @@ json on_initialize(Session& session, const json& params)
         {"documentSymbolProvider", true},
         {"completionProvider", {{"resolveProvider", false}}},
         {"hoverProvider", true},
+        {"referencesProvider", {{"workDoneProgress", true}}},
+        {"documentHighlightProvider", true},
+        {"signatureHelpProvider", {{"triggerCharacters", {"(", ","}}}},
+        {"workspace", workspace_folders_capability()},
     };
     return {{"capabilities", capabilities}, {"serverInfo", {{"name", "bramblex-lsp"}, {"version", "1"}}}};
 }

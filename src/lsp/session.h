@@ -7,8 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lsp/named_files.h"
 #include "lsp/tags_set.h"
 #include "lsp/tool_runner.h"
+#include "lsp/word_rules.h"
 
 using json = nlohmann::json;
 
@@ -24,6 +26,17 @@ struct Session {
     ToolCommand tool;
     ToolRunner runner;
     int next_request_id = 1;
+    // The client takes signature help's parameter labels as offsets.
+    bool client_takes_label_offsets = false;
+    // Extensions that the initialization options map to a language.
+    ExtensionLanguages languages;
+    // The source files of each tags file, for searches over the project.
+    NamedFilesCache named_files;
+    // The id of the request being answered, set by the dispatcher.
+    json request_id;
+    // True once the client has cancelled the request being answered; it
+    // looks at the input that has come meanwhile.  Set by the server loop.
+    std::function<bool()> request_cancelled = [] { return false; };
     // Writes one message to the client.
     std::function<void(const json&)> send;
 };
@@ -36,12 +49,16 @@ constexpr int method_not_found = -32601;
 constexpr int invalid_params = -32602;
 constexpr int internal_error = -32603;
 constexpr int server_not_initialized = -32002;
+constexpr int request_cancelled = -32800;
 }  // namespace rpc_error
 
 // A request's parameters that do not fit; answered with invalid_params.
 struct BadParams {
     std::string what;
 };
+
+// Thrown by a handler that stops because its request was cancelled.
+struct RequestCancelled {};
 
 // Sends a notification to the client.
 void notify(Session& session, const std::string& method, json params);
