@@ -22,20 +22,20 @@ void search_file(ReferenceSearch& search, size_t index, std::string& fold_buffer
     if (text) search.found[index] = places_of_name(*text, search.name, file.language, fold_buffer);
 }
 
-// Takes the next file until none is left, or until one of go_on (when
-// given) or another thread stops the search.
+// Takes the next file until none is left, or until go_on (when given,
+// asked before each file) or another thread stops the search.
 bool search_files(ReferenceSearch& search, const std::function<bool()>* go_on)
 {
     std::string fold_buffer;
     while (!search.stop.load(std::memory_order_relaxed)) {
-        size_t index = search.next_file.fetch_add(1);
-        if (index >= search.files.size()) return true;
-        search_file(search, index, fold_buffer);
-        search.files_done.fetch_add(1);
         if (go_on && !(*go_on)()) {
             search.stop = true;
             return false;
         }
+        size_t index = search.next_file.fetch_add(1);
+        if (index >= search.files.size()) return true;
+        search_file(search, index, fold_buffer);
+        search.files_done.fetch_add(1);
     }
     return true;
 }

@@ -114,7 +114,8 @@ json on_references(Session& session, const json& params)
     search.files = files_to_search(session, cursor->path);
     {
         WorkProgress progress(session, params, "Finding references to " + line_as_utf8(cursor->name));
-        bool finished = run_search(search, available_processors(), [&] {
+        int threads = session.search_threads > 0 ? session.search_threads : available_processors();
+        bool finished = run_search(search, threads, [&] {
             progress.report(search.files_done.load(), search.files.size());
             return !session.request_cancelled();
         });
@@ -144,13 +145,13 @@ json on_document_highlight(Session& session, const json& params)
     return highlights;
 }
 
-ExtensionLanguages extension_languages(const json& initialize_params)
+namespace {
+
+ExtensionLanguages extension_languages(const json& options)
 {
     ExtensionLanguages mapped;
-    auto options = initialize_params.find("initializationOptions");
-    if (options == initialize_params.end() || !options->is_object()) return mapped;
-    auto extensions = options->find("extensions");
-    if (extensions == options->end() || !extensions->is_object()) return mapped;
+    auto extensions = options.find("extensions");
+    if (extensions == options.end() || !extensions->is_object()) return mapped;
     for (const auto& [extension, name] : extensions->items()) {
         std::optional<Language> language = name.is_string() ? language_named(name.get<std::string>()) : std::nullopt;
         std::string key = extension.size() > 1 && extension.front() == '.' ? extension.substr(1) : extension;
@@ -158,4 +159,16 @@ ExtensionLanguages extension_languages(const json& initialize_params)
         if (language && !key.empty()) mapped[key] = *language;
     }
     return mapped;
+}
+
+}  // namespace
+
+void read_search_options(Session& session, const json& initialize_params)
+{
+    auto options = initialize_params.find("initializationOptions");
+    if (options == initialize_params.end() || !options->is_object()) return;
+    session.languages = extension_languages(*options);
+    auto threads = options->find("searchThreads");
+    if (threads != options->end() && threads->is_number_integer() && threads->get<int64_t>() >= 1)
+        session.search_threads = static_cast<int>(std::min<int64_t>(threads->get<int64_t>(), most_search_threads));
 }

@@ -7,8 +7,10 @@
 json on_references(Session& session, const json& params);
 json on_document_highlight(Session& session, const json& params);
 
-// The extensions that the initialization option "extensions" maps to a
-// language: {"EXT": "xbase" | "basic" | "assembler" | "c" | "cpp"}, the
-// extension in any letter case, with or without its dot.  Other entries
-// are passed over.
-ExtensionLanguages extension_languages(const json& initialize_params);
+// The initialization options of the searches for names:
+// "extensions": {"EXT": "xbase" | "basic" | "assembler" | "c" | "cpp"},
+// the extension in any letter case, with or without its dot, maps more
+// extensions to a language; "searchThreads": N (at least 1) is the most
+// threads a reference search runs on, every processor without it.  Other
+// entries are passed over.
+void read_search_options(Session& session, const json& initialize_params);

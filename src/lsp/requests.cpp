@@ -199,7 +199,7 @@ json on_initialize(Session& session, const json& params)
     session.client_watches_files = client_offers_watching(params);
     session.client_resolves_symbol_ranges = client_resolves_symbol_ranges(params);
     read_options(session, params);
-    session.languages = extension_languages(params);
+    read_search_options(session, params);
     session.client_takes_label_offsets = client_takes_label_offsets(params);
     current_tags(session, tags_paths_for(session, std::nullopt));
     json capabilities = {

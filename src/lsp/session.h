@@ -30,6 +30,8 @@ struct Session {
     bool client_takes_label_offsets = false;
     // Extensions that the initialization options map to a language.
     ExtensionLanguages languages;
+    // The most threads of a reference search; 0 for every processor.
+    int search_threads = 0;
     // The source files of each tags file, for searches over the project.
     NamedFilesCache named_files;
     // The id of the request being answered, set by the dispatcher.
