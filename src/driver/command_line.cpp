@@ -16,10 +16,12 @@ namespace {
 constexpr const char* environment_variable = "BRAMBLEX";
 constexpr const char* word_separators = " \t";
 
-// Applies an option word given without its leading '-' or '/'.
+// Applies an option word given without its leading '-' or '/'.  NOC
+// toggles; R only turns the walk of the tree on.
 void handle_option(const char* word, ScanSettings& settings)
 {
     if (compare_nocase(word, "NOC") == 0) settings.c_parsing = !settings.c_parsing;
+    else if (compare_nocase(word, "R") == 0) settings.whole_tree = true;
 }
 
 void handle_word(const char* word, SpecList& list, ScanSettings& settings)

@@ -17,6 +17,7 @@
 #include "platform/file_ops.h"
 #include "platform/interrupt.h"
 #include "platform/keyboard.h"
+#include "platform/text_buffer_pool.h"
 #include "platform/text_file.h"
 #include "scan/scanner.h"
 #include "tagsfile/tags_place.h"
@@ -83,9 +84,9 @@ void open_for_append(RunState& run)
         run.tags.supply_line_end_before_first_record();
     }
     // Appending after a failed read would cut off the lines not counted.
-    if (tags.read_error) fatal_read(tags_file_name, tags.read_error);
-    bool cut_after = tags.saw_ctrl_z;
-    if (!text_seek_for_append(tags, tags.text_end_offset, cut_after)) fatal_open(tags_file_name, errno);
+    if (tags.read_error()) fatal_read(tags_file_name, tags.read_error());
+    bool cut_after = tags.ended_at_ctrl_z();
+    if (!text_seek_for_append(tags, tags.text_end_offset(), cut_after)) fatal_open(tags_file_name, errno);
     run.new_file = false;
 }
 

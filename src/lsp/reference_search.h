@@ -38,6 +38,3 @@ std::vector<Place> places_of_name(std::string_view text, std::string_view name, 
 // go_on; false stops the search: the others stop after the file they are
 // in.  False when the search was stopped so.
 bool run_search(ReferenceSearch& search, int threads, const std::function<bool()>& go_on);
-
-// The most threads a search runs on, whatever the client asks.
-constexpr int most_search_threads = 256;

@@ -5,12 +5,11 @@
 #include <algorithm>
 
 #include "lsp/answer_parts.h"
+#include "lsp/lookups.h"
 #include "lsp/reference_search.h"
-#include "lsp/requests.h"
 #include "lsp/text_positions.h"
 #include "lsp/uri.h"
 #include "lsp/work_progress.h"
-#include "platform/letter_case.h"
 #include "platform/processors.h"
 
 namespace {
@@ -26,18 +25,14 @@ struct CursorName {
     std::string name;
 };
 
-std::optional<CursorName> cursor_name(const Session& session, const json& params)
+std::optional<CursorName> cursor_name(const Session& session, const DocumentId& document, Position position)
 {
-    std::optional<std::string> path = document_path(params);
-    const json& position = member(params, "position");
-    size_t line = position_member(position, "line");
-    size_t column = position_member(position, "character");
-    if (!path) return std::nullopt;
+    if (!document.path) return std::nullopt;
     CursorName cursor;
-    cursor.path = *path;
-    cursor.text = document_text(session, *path);
-    cursor.language = language_of(*path, session.languages);
-    std::optional<ByteSpan> span = name_at_position(cursor.text, line, column, cursor.language);
+    cursor.path = *document.path;
+    cursor.text = document_text(session, cursor.path);
+    cursor.language = language_of(cursor.path, session.search.languages);
+    std::optional<ByteSpan> span = name_at_position(cursor.text, position.line, position.character, cursor.language);
     if (!span) return std::nullopt;
     cursor.name = cursor.text.substr(span->start, span->end - span->start);
     return cursor;
@@ -48,7 +43,7 @@ std::optional<CursorName> cursor_name(const Session& session, const json& params
 std::vector<SearchedFile> files_to_search(Session& session, const std::string& document)
 {
     std::vector<std::string> paths;
-    for (TagsFile* tags : tags_for(session, document)) {
+    for (TagsFile* tags : current_tags(session, tags_paths_for(session, document))) {
         const std::vector<std::string>& named = files_named_by(*tags, session.named_files);
         paths.insert(paths.end(), named.begin(), named.end());
     }
@@ -59,7 +54,7 @@ std::vector<SearchedFile> files_to_search(Session& session, const std::string& d
     files.reserve(paths.size());
     for (std::string& path : paths) {
         SearchedFile file;
-        file.language = language_of(path, session.languages);
+        file.language = language_of(path, session.search.languages);
         auto open = session.documents.find(path);
         if (open != session.documents.end()) file.open_text = &open->second;
         file.path = std::move(path);
@@ -78,7 +73,8 @@ struct Declaration {
 
 std::vector<Declaration> declarations_of(Session& session, const CursorName& cursor)
 {
-    std::vector<RecordRef> refs = records_named(tags_for(session, cursor.path), cursor.name, cursor.path);
+    std::vector<TagsFile*> files = current_tags(session, tags_paths_for(session, cursor.path));
+    std::vector<RecordRef> refs = records_named(files, cursor.name, cursor.path);
     std::vector<Place> places = session.tags.places(refs, session.documents);
     std::vector<Declaration> found;
     for (size_t i = 0; i < refs.size(); ++i) found.push_back({TagsSet::source_path(refs[i]), places[i]});
@@ -93,28 +89,30 @@ bool is_declaration(const std::vector<Declaration>& declarations, const std::str
     });
 }
 
-bool include_declaration(const json& params)
-{
-    auto context = params.find("context");
-    if (context == params.end()) return true;
-    const json& include = member(*context, "includeDeclaration");
-    if (!include.is_boolean()) throw BadParams{"includeDeclaration is no boolean"};
-    return include.get<bool>();
-}
-
 }  // namespace
 
-json on_references(Session& session, const json& params)
+void read_params(const json& params, ReferenceParams& out)
 {
-    bool with_declaration = include_declaration(params);
-    std::optional<CursorName> cursor = cursor_name(session, params);
+    out.document = document_member(params);
+    out.position = position_of(member(params, "position"));
+    // The context is required; a client that leaves it out gets the
+    // definitions too.
+    if (params.contains("context")) out.include_declaration = bool_member(member(params, "context"), "includeDeclaration");
+    auto token = params.find("workDoneToken");
+    if (token != params.end() && (token->is_string() || token->is_number_integer())) out.work_done_token = *token;
+}
+
+json on_references(Session& session, const ReferenceParams& params)
+{
+    bool with_declaration = params.include_declaration;
+    std::optional<CursorName> cursor = cursor_name(session, params.document, params.position);
     if (!cursor) return json::array();
     ReferenceSearch search;
     search.name = cursor->name;
     search.files = files_to_search(session, cursor->path);
     {
-        WorkProgress progress(session, params, "Finding references to " + line_as_utf8(cursor->name));
-        int threads = session.search_threads > 0 ? session.search_threads : available_processors();
+        WorkProgress progress(session, params.work_done_token, "Finding references to " + line_as_utf8(cursor->name));
+        int threads = session.search.threads > 0 ? session.search.threads : available_processors();
         bool finished = run_search(search, threads, [&] {
             progress.report(search.files_done.load(), search.files.size());
             return !session.request_cancelled();
@@ -134,9 +132,9 @@ json on_references(Session& session, const json& params)
     return locations;
 }
 
-json on_document_highlight(Session& session, const json& params)
+json on_document_highlight(Session& session, const PositionParams& params)
 {
-    std::optional<CursorName> cursor = cursor_name(session, params);
+    std::optional<CursorName> cursor = cursor_name(session, params.document, params.position);
     if (!cursor) return json::array();
     std::string fold_buffer;
     json highlights = json::array();
@@ -145,30 +143,3 @@ json on_document_highlight(Session& session, const json& params)
     return highlights;
 }
 
-namespace {
-
-ExtensionLanguages extension_languages(const json& options)
-{
-    ExtensionLanguages mapped;
-    auto extensions = options.find("extensions");
-    if (extensions == options.end() || !extensions->is_object()) return mapped;
-    for (const auto& [extension, name] : extensions->items()) {
-        std::optional<Language> language = name.is_string() ? language_named(name.get<std::string>()) : std::nullopt;
-        std::string key = extension.size() > 1 && extension.front() == '.' ? extension.substr(1) : extension;
-        std::transform(key.begin(), key.end(), key.begin(), [](char c) { return fold_case(c); });
-        if (language && !key.empty()) mapped[key] = *language;
-    }
-    return mapped;
-}
-
-}  // namespace
-
-void read_search_options(Session& session, const json& initialize_params)
-{
-    auto options = initialize_params.find("initializationOptions");
-    if (options == initialize_params.end() || !options->is_object()) return;
-    session.languages = extension_languages(*options);
-    auto threads = options->find("searchThreads");
-    if (threads != options->end() && threads->is_number_integer() && threads->get<int64_t>() >= 1)
-        session.search_threads = static_cast<int>(std::min<int64_t>(threads->get<int64_t>(), most_search_threads));
-}

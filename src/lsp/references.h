@@ -2,15 +2,18 @@
 // whole project, and highlights in the current document.
 #pragma once
 
-#include "lsp/session.h"
+#include "lsp/params.h"
 
-json on_references(Session& session, const json& params);
-json on_document_highlight(Session& session, const json& params);
+// references: a position, whether the definitions count, and the token of
+// the client's progress (null without one).
+struct ReferenceParams {
+    DocumentId document;
+    Position position;
+    bool include_declaration = true;
+    json work_done_token;
+};
+void read_params(const json& params, ReferenceParams& out);
 
-// The initialization options of the searches for names:
-// "extensions": {"EXT": "xbase" | "basic" | "assembler" | "c" | "cpp"},
-// the extension in any letter case, with or without its dot, maps more
-// extensions to a language; "searchThreads": N (at least 1) is the most
-// threads a reference search runs on, every processor without it.  Other
-// entries are passed over.
-void read_search_options(Session& session, const json& initialize_params);
+json on_references(Session& session, const ReferenceParams& params);
+json on_document_highlight(Session& session, const PositionParams& params);
+

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "lsp/dispatch.h"
+#include "lsp/documents.h"
 #include "lsp/incoming.h"
-#include "lsp/requests.h"
 #include "platform/input_ready.h"
 
 namespace {

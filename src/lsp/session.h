@@ -2,36 +2,51 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "lsp/named_files.h"
+#include "lsp/search_options.h"
 #include "lsp/tags_set.h"
 #include "lsp/tool_runner.h"
-#include "lsp/word_rules.h"
 
 using json = nlohmann::json;
+
+// What the client said at initialize that it can do.  Anything it did not
+// state it cannot.
+struct ClientFeatures {
+    bool watches_files = false;  // takes a file watcher by registration
+    // Fills in a workspace symbol's range by workspaceSymbol/resolve.
+    bool resolves_symbol_ranges = false;
+    bool hover_markdown = false;  // shows markdown in a hover
+    // Takes signature help's parameter labels as offsets into the label.
+    bool signature_label_offsets = false;
+};
+
+// The server's options, from initializationOptions: {"runOnSave": true,
+// "program": PATH, "args": [WORDS]}, and those of the searches for names
+// (search_options.h).  Anything else is passed over.
+struct ServerOptions {
+    bool run_tool_on_save = false;
+    std::optional<std::string> program;
+    std::optional<std::vector<std::string>> args;
+    SearchOptions search;
+};
 
 struct Session {
     std::vector<std::string> folders;  // workspace folders, absolute and normal
     TagsSet tags;
     OpenDocuments documents;
-    bool client_watches_files = false;  // the client takes a file watcher
-    // The client fills in a workspace symbol's range by workspaceSymbol/resolve.
-    bool client_resolves_symbol_ranges = false;
+    ClientFeatures client;
     bool run_tool_on_save = false;
     bool tool_runs_allowed = true;      // off where no process may start
     ToolCommand tool;
     ToolRunner runner;
     int next_request_id = 1;
-    // The client takes signature help's parameter labels as offsets.
-    bool client_takes_label_offsets = false;
-    // Extensions that the initialization options map to a language.
-    ExtensionLanguages languages;
-    // The most threads of a reference search; 0 for every processor.
-    int search_threads = 0;
+    SearchOptions search;
     // The source files of each tags file, for searches over the project.
     NamedFilesCache named_files;
     // The id of the request being answered, set by the dispatcher.

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "lsp/answer_parts.h"
-#include "lsp/requests.h"
+#include "lsp/lookups.h"
 #include "lsp/source_text.h"
 #include "lsp/text_positions.h"
 
@@ -224,30 +224,16 @@ std::optional<Signature> signature_at(std::string_view text, size_t name_start, 
     return signature;
 }
 
-bool client_takes_label_offsets(const json& initialize_params)
+json on_signature_help(Session& session, const PositionParams& params)
 {
-    const json* at = &initialize_params;
-    for (const char* key : {"capabilities", "textDocument", "signatureHelp", "signatureInformation",
-                            "parameterInformation", "labelOffsetSupport"}) {
-        if (!at->is_object() || !at->contains(key)) return false;
-        at = &(*at)[key];
-    }
-    return at->is_boolean() && at->get<bool>();
-}
-
-json on_signature_help(Session& session, const json& params)
-{
-    std::optional<std::string> path = document_path(params);
-    const json& position = member(params, "position");
-    size_t line = position_member(position, "line");
-    size_t column = position_member(position, "character");
+    const std::optional<std::string>& path = params.document.path;
     if (!path) return nullptr;
     std::string text = document_text(session, *path);
-    std::optional<size_t> cursor = offset_of_position(text, line, column);
+    std::optional<size_t> cursor = offset_of_position(text, params.position.line, params.position.character);
     if (!cursor) return nullptr;
-    std::vector<OpenCall> calls = open_calls(text, *cursor, language_of(*path, session.languages));
+    std::vector<OpenCall> calls = open_calls(text, *cursor, language_of(*path, session.search.languages));
     if (calls.size() > most_calls_looked_up) calls.resize(most_calls_looked_up);
-    std::vector<TagsFile*> files = tags_for(session, path);
+    std::vector<TagsFile*> files = current_tags(session, tags_paths_for(session, path));
     for (const OpenCall& call : calls) {
         std::string name = text.substr(call.name.start, call.name.end - call.name.start);
         std::vector<Signature> signatures = signatures_of(session, files, name, *path);
@@ -257,7 +243,7 @@ json on_signature_help(Session& session, const json& params)
                                  [&](const Signature& s) { return s.parameters.size() > call.commas; });
         json answer = json::array();
         for (const Signature& signature : signatures)
-            answer.push_back(signature_json(signature, session.client_takes_label_offsets));
+            answer.push_back(signature_json(signature, session.client.signature_label_offsets));
         return {{"signatures", answer},
                 {"activeSignature", fits == signatures.end() ? 0 : fits - signatures.begin()},
                 {"activeParameter", call.commas}};

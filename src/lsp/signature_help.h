@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lsp/session.h"
+#include "lsp/params.h"
 #include "lsp/word_rules.h"
 
 // A call still open at the cursor: the name before its "(" and the commas
@@ -33,10 +33,7 @@ struct Signature {
 // has no parameters.
 std::optional<Signature> signature_at(std::string_view text, size_t name_start, size_t name_end);
 
-// True when the client takes parameter labels as offsets into the label.
-bool client_takes_label_offsets(const json& initialize_params);
-
-json on_signature_help(Session& session, const json& params);
+json on_signature_help(Session& session, const PositionParams& params);
 
 // The most open calls looked up for a signature, innermost first.
 constexpr size_t most_calls_looked_up = 8;

@@ -1,11 +1,10 @@
 // $/progress notifications: begin, reports, end.
 #include "lsp/work_progress.h"
 
-WorkProgress::WorkProgress(Session& session, const json& params, const std::string& title) : session_(session)
+WorkProgress::WorkProgress(Session& session, json token, const std::string& title)
+    : session_(session), token_(std::move(token))
 {
-    auto token = params.is_object() ? params.find("workDoneToken") : params.end();
-    if (token == params.end() || !(token->is_string() || token->is_number_integer())) return;
-    token_ = *token;
+    if (token_.is_null()) return;
     send({{"kind", "begin"}, {"title", title}, {"cancellable", false}, {"percentage", 0}});
 }
 

@@ -8,9 +8,9 @@
 
 class WorkProgress {
 public:
-    // Begins the progress when params hold a workDoneToken; without one
-    // it reports nothing.
-    WorkProgress(Session& session, const json& params, const std::string& title);
+    // Begins the progress when the request gave a token (a string or an
+    // integer); with null it reports nothing.
+    WorkProgress(Session& session, json token, const std::string& title);
     // Ends it.
     ~WorkProgress();
     WorkProgress(const WorkProgress&) = delete;

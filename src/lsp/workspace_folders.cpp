@@ -3,14 +3,11 @@
 
 #include <algorithm>
 
-#include "lsp/answer_parts.h"
-#include "lsp/requests.h"
+#include "lsp/lookups.h"
 #include "lsp/uri.h"
 
 namespace {
 
-// The folders of one list of the event, as absolute, normal paths without
-// a trailing '/'; a URI that is no file's is passed over.
 std::vector<std::string> folder_paths(const json& event, const char* key)
 {
     std::vector<std::string> paths;
@@ -34,21 +31,23 @@ bool is_at_or_below(const std::string& path, const std::string& folder)
 
 }  // namespace
 
-void on_workspace_folders_changed(Session& session, const json& params)
+void read_params(const json& params, WorkspaceFoldersParams& out)
 {
     const json& event = member(params, "event");
-    // Both lists are read before either is applied, so that a bad one
-    // changes nothing.
-    std::vector<std::string> removed = folder_paths(event, "removed");
-    std::vector<std::string> added = folder_paths(event, "added");
-    for (const std::string& folder : removed) {
+    out.added = folder_paths(event, "added");
+    out.removed = folder_paths(event, "removed");
+}
+
+void on_workspace_folders_changed(Session& session, const WorkspaceFoldersParams& params)
+{
+    for (const std::string& folder : params.removed) {
         std::erase(session.folders, folder);
         std::erase_if(session.named_files, [&](const auto& entry) { return is_at_or_below(entry.first, folder); });
     }
-    for (const std::string& folder : added)
+    for (const std::string& folder : params.added)
         if (std::find(session.folders.begin(), session.folders.end(), folder) == session.folders.end())
             session.folders.push_back(folder);
-    tags_for(session, std::nullopt);
+    current_tags(session, tags_paths_for(session, std::nullopt));
 }
 
 json workspace_folders_capability()

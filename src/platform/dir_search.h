@@ -1,24 +1,43 @@
 // Directory search over a DOS-style wildcard file spec: the regular files of one
-// directory whose names match, one at a time, in the directory's own order.
-// Names that begin with '.' (hidden) or hold a TAB, CR, LF or Ctrl-Z are
-// passed over.
+// directory whose names match, one at a time, in the directory's own order;
+// or, over the whole tree, of that directory and then of every directory
+// below it, depth first.  Names that begin with '.' (hidden) or hold a TAB,
+// CR, LF or Ctrl-Z are passed over, files and directories alike.
 #pragma once
 
 #include <dirent.h>
 #include <string>
+#include <vector>
 
 // True when name matches pattern: letter case is ignored, '*' matches any
 // run of characters, '?' any one, and a pattern ending in ".*" also matches
 // a name without an extension (so "*.*" matches every name).
 bool wildcard_match(const char* pattern, const char* name);
 
+// Which directories a search looks through.
+enum class SearchDepth {
+    one_directory,  // the file spec's own
+    // The file spec's own, then each directory below it, depth first, the
+    // subdirectories of each in byte order of their names; links to
+    // directories are not followed.
+    whole_tree,
+};
+
 struct DirSearch {
     DIR* dir = nullptr;
-    std::string dir_part;   // the file spec up to and including its last '/'
+    // The directory being searched, up to and including its last '/': the
+    // file spec's directory part, then, over the whole tree, that part with
+    // the subdirectories' names behind it.
+    std::string dir_part;
     std::string pattern;    // the file spec after its last '/'
     std::string path;       // dir_part + bare name of the current match
     const char* bare_name = nullptr;  // the current match without its directory
-    int open_error = 0;     // errno when the directory could not be read, else 0
+    // errno when a directory of the search could not be read, else 0; dir_part
+    // then names that directory, and the search has ended.
+    int open_error = 0;
+    SearchDepth depth = SearchDepth::one_directory;
+    std::vector<std::string> subdirectories;  // names met so far in the directory being read
+    std::vector<std::string> directories_left;  // dir parts still to search, the next one last
 
     DirSearch() = default;
     DirSearch(const DirSearch&) = delete;
@@ -26,10 +45,12 @@ struct DirSearch {
     ~DirSearch();
 };
 
-// Starts a search; returns false when no file matches, or when the
-// directory cannot be read (open_error is then set).  On success
-// search.path and search.bare_name name the first match.
-bool dir_search_first(DirSearch& search, const char* spec);
+// Starts a search; returns false when no file matches, or when a directory
+// cannot be read before the first match (open_error is then set).  A
+// directory that does not exist holds no match.  On success search.path and
+// search.bare_name name the first match.
+bool dir_search_first(DirSearch& search, const char* spec, SearchDepth depth = SearchDepth::one_directory);
 
-// Moves to the next match; returns false when there is none.
+// Moves to the next match; returns false when there is none, or when the
+// next directory of the walk cannot be read (open_error is then set).
 bool dir_search_next(DirSearch& search);

@@ -20,6 +20,9 @@ bool plain_line_skipping_supported();
 // The run's settings that the scan follows.
 struct ScanSettings {
     bool c_parsing = true;  // C/C++ definition detection; each NOC option toggles it
+    // The option R: each file spec is searched in its directory and in
+    // every directory below it.
+    bool whole_tree = false;
     // The lines no rule can act on are passed over 64 bytes at a time;
     // tests turn it off to compare the scan with and without it.
     bool skip_plain_lines = plain_line_skipping_supported();

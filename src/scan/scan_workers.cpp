@@ -32,6 +32,7 @@
 #include "platform/file_ops.h"
 #include "platform/interrupt.h"
 #include "platform/processors.h"
+#include "platform/text_buffer_pool.h"
 #include "platform/text_file.h"
 #include "platform/worker_thread.h"
 #include "scan/source_file.h"
