@@ -4,17 +4,18 @@
 file (few occurrences each) and for words that occur everywhere, with the
 server on every processor and held to one.
 
-  lsp_refs_bench.py SERVER [WORK]
+  lsp_refs_bench.py SERVER [WORK [MIB]]
 
-The tree is written by the corpus generator's C, C++ and header writers
-into 16 folders, with a tags file of its records.  Each name is asked five
-times; the figures are the median of those five per name, then the median
-and the largest over the names.  Times are taken by this client over the
+The tree (MIB mebibytes, 14 unless given) is written by the corpus
+generator's C, C++ and header writers into 16 folders, with a tags file of
+its records.  Each name is asked five times; the figures are the median of
+those five per name, then the median and the largest over the names.  Times are taken by this client over the
 pipes, so they include its own JSON work (which grows with the answer)."""
 
 import json
 import os
 import random
+import re
 import statistics
 import subprocess
 import sys
@@ -43,14 +44,14 @@ def pick_c_kind(rng):
     raise AssertionError("shares exhausted")
 
 
-def make_tree(root):
-    """C and C++ sources in FOLDERS folders until TREE_BYTES, and the tags
+def make_tree(root, tree_bytes):
+    """C and C++ sources in FOLDERS folders until tree_bytes, and the tags
     file of their records, sorted as the tool sorts it."""
     rng = gen_corpus.Rng(gen_corpus.derive_seed(gen_corpus.SEED, 2828))
     records = []
     total = 0
     index = 0
-    while total < TREE_BYTES:
+    while total < tree_bytes:
         ext = pick_c_kind(rng)
         folder = "mod%02d" % (index % FOLDERS)
         os.makedirs(os.path.join(root, folder), exist_ok=True)
@@ -110,19 +111,25 @@ def report(label, per_name, counts):
 
 
 def main(argv):
-    if len(argv) not in (2, 3):
+    if len(argv) not in (2, 3, 4):
         sys.stderr.write(__doc__)
         return 2
     program = os.path.abspath(argv[1])
-    work = argv[2] if len(argv) == 3 else "/tmp/bramblex-lsp-refs-bench"
+    work = argv[2] if len(argv) >= 3 else "/tmp/bramblex-lsp-refs-bench"
+    tree_bytes = int(argv[3]) * 1024 * 1024 if len(argv) == 4 else TREE_BYTES
     root = os.path.join(work, "tree")
     if os.path.isdir(root):
         subprocess.run(["rm", "-rf", root], check=True)
     os.makedirs(root)
-    lines, files, total = make_tree(root)
+    lines, files, total = make_tree(root, tree_bytes)
     print("tree: %d files in %d folders, %.1f MiB, %d records; %d processors"
           % (files, FOLDERS, total / 2**20, len(lines), len(os.sched_getaffinity(0))))
-    names = sorted({line.split(b"\t")[0].decode("latin-1").split("::")[-1] for line in lines})
+    # Function records only (a file record's pattern is empty), by the
+    # part of a qualified name that a cursor is on, when it is a word (not
+    # a destructor's or an operator's).
+    names = sorted({name for name in (line.split(b"\t")[0].decode("latin-1").split("::")[-1]
+                                      for line in lines if not line.endswith(b"\t"))
+                    if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", name)})
     random.Random(28).shuffle(names)
     names = names[:20]
     for pin_to_one in (False, True):
