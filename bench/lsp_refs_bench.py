@@ -60,10 +60,8 @@ def make_tree(root, tree_bytes):
                  "seed": gen_corpus.derive_seed(gen_corpus.SEED, 60000 + index),
                  "target": rng.between(*FILE_BYTES),
                  "defs": rng.between(0 if ext in ("h", "hpp") else 1, 24)}
-        data, file_records = gen_corpus.generate_file(entry)
-        with open(os.path.join(root, entry["name"]), "wb") as out:
-            out.write(data)
-        total += len(data)
+        size, file_records = gen_corpus.write_file((entry, root))
+        total += size
         records.extend(file_records)
         index += 1
     lines = sorted((r.encode("latin-1") for r in records), key=fold)

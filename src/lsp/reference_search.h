@@ -37,11 +37,11 @@ std::vector<Place> places_of_name(std::string_view text, std::string_view name, 
 // Searches every file of the search on up to threads threads, the calling
 // one among them; the others start only once the calling thread has
 // searched for helpers_after and files are left.  Before each file the
-// calling thread takes it asks go_on; false stops the search: the others stop after the file they are
-// in.  False when the search was stopped so.
+// calling thread takes it asks go_on; false stops the search: the others
+// stop after the file they are in.  False when the search was stopped so.
 bool run_search(ReferenceSearch& search, int threads, const std::function<bool()>& go_on);
 
 // A search that one thread ends within this starts no other: starting and
 // joining a dozen threads costs more, the more so on a busy machine (one
-// thread reads and searches about 10 MB in a millisecond from the cache).
+// thread reads and searches about 10 MB a millisecond from the cache).
 constexpr std::chrono::microseconds helpers_after{2000};

@@ -9,12 +9,14 @@
 
 namespace {
 
-struct ExtensionRow {
-    const char* extension;
+// A word (an extension, or a language's name in the options) and the
+// language it stands for.
+struct LanguageWord {
+    const char* word;
     Language language;
 };
 
-constexpr ExtensionRow built_in_extensions[] = {
+constexpr LanguageWord built_in_extensions[] = {
     {"prg", Language::xbase},     {"ch", Language::xbase},      {"ppo", Language::xbase},
     {"fmt", Language::xbase},     {"bas", Language::basic},     {"bi", Language::basic},
     {"bm", Language::basic},      {"asm", Language::assembler}, {"inc", Language::assembler},
@@ -24,14 +26,9 @@ constexpr ExtensionRow built_in_extensions[] = {
     {"hxx", Language::c_family},  {"h++", Language::c_family},  {"inl", Language::c_family},
 };
 
-struct NameRow {
-    const char* name;
-    Language language;
-};
-
-constexpr NameRow language_names[] = {
-    {"xbase", Language::xbase},         {"basic", Language::basic}, {"assembler", Language::assembler},
-    {"c", Language::c_family},          {"cpp", Language::c_family}, {"c++", Language::c_family},
+constexpr LanguageWord language_names[] = {
+    {"xbase", Language::xbase}, {"basic", Language::basic},  {"assembler", Language::assembler},
+    {"c", Language::c_family},  {"cpp", Language::c_family}, {"c++", Language::c_family},
 };
 
 // What marks a comment or a string in one language.
@@ -136,16 +133,16 @@ Language language_of(std::string_view path, const ExtensionLanguages& mapped)
     std::string extension = folded(path.substr(dot + 1));
     auto chosen = mapped.find(extension);
     if (chosen != mapped.end()) return chosen->second;
-    for (const ExtensionRow& row : built_in_extensions)
-        if (extension == row.extension) return row.language;
+    for (const LanguageWord& row : built_in_extensions)
+        if (extension == row.word) return row.language;
     return Language::other;
 }
 
 std::optional<Language> language_named(std::string_view name)
 {
     std::string wanted = folded(name);
-    for (const NameRow& row : language_names)
-        if (wanted == row.name) return row.language;
+    for (const LanguageWord& row : language_names)
+        if (wanted == row.word) return row.language;
     return std::nullopt;
 }
 

@@ -330,6 +330,33 @@ TEST(SignatureHelp, EveryDefinitionGivesASignature)
     }
 }
 
+TEST(References, ParametersOfTheWrongShapeAreInvalid)
+{
+    SmallProject project(xbase_and_c);
+    LspClient client(project.root);
+    client.initialize(project.root);
+    json good = references_at(project.file("main.prg"), 2, 4, true);
+    json no_position = good;
+    no_position.erase("position");
+    json bad_context = good;
+    bad_context["context"] = {{"includeDeclaration", "yes"}};
+    json context_no_object = good;
+    context_no_object["context"] = 1;
+    const std::pair<const char*, json> cases[] = {
+        {"textDocument/references", no_position},
+        {"textDocument/references", bad_context},
+        {"textDocument/references", context_no_object},
+        {"textDocument/signatureHelp", no_position},
+        {"textDocument/documentHighlight", {{"textDocument", 5}, {"position", good["position"]}}},
+    };
+    for (const auto& [method, params] : cases) {
+        json answer = client.request(method, params);
+        EXPECT_EQ(answer.contains("error") ? answer["error"]["code"] : json(answer.dump()), -32602)
+            << method << " " << params.dump();
+    }
+    EXPECT_EQ(client.request("textDocument/references", good)["result"].size(), 3u);
+}
+
 TEST(WorkspaceFolders, AddedAndRemovedWhileTheServerRuns)
 {
     using Files = std::map<std::string, std::string>;
