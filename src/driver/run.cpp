@@ -29,9 +29,8 @@ bool (*handler_install_hook)() = nullptr;
 
 namespace {
 
-constexpr const char* banner =
-    "BRAMBLEX v2\n"
-    "Tags file builder for xBase, BASIC, assembler and C/C++ sources\n";
+// Printed after version_line.
+constexpr const char* banner_purpose = "Tags file builder for xBase, BASIC, assembler and C/C++ sources\n";
 constexpr const char* append_question = "Add to existing TAGS file? ";
 constexpr const char* creating_message = "Creating TAGS file\n";
 constexpr const char* summary_format =
@@ -114,10 +113,16 @@ void finish_without_records(RunState& run)
 
 int run_once(RunState& run, int argc, char** argv, int scan_workers)
 {
+    // --help and --version: nothing else is printed, scanned or opened.
+    if (InfoRequest request = information_asked(argc, argv); request != InfoRequest::none) {
+        print_information(request);
+        fflush(stdout);
+        return 0;
+    }
     run.settings.workers = scan_workers;
     set_default_specs(run.spec_list);
     echo_command_line(argc, argv);
-    console_printf("%s", banner);
+    console_printf("%s%s", version_line, banner_purpose);
     parse_command_line(argc, argv, run.spec_list, run.settings);
 
     if (!install_handler()) return 1;

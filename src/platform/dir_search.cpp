@@ -35,88 +35,121 @@ bool match_from(const char* pattern, const char* name)
     return *pattern == '\0';
 }
 
-// Whether the entry names a regular file, or a link to one.
-bool names_regular_file(const DirSearch& search, const dirent* entry)
+// Whether the entry of the type (its d_type) names a regular file, or a
+// link to one.
+bool names_regular_file(const std::string& dir_part, const char* name, unsigned char type)
 {
-    if (entry->d_type == DT_REG) return true;
-    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return false;
+    if (type == DT_REG) return true;
+    if (type != DT_LNK && type != DT_UNKNOWN) return false;
     struct stat info;
-    std::string full = search.dir_part + entry->d_name;
+    std::string full = dir_part + name;
     return stat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Whether the entry is a directory itself; a link to one is not, so that
 // the walk never leaves the tree nor runs in a loop.
-bool names_subdirectory(const DirSearch& search, const dirent* entry)
+bool names_subdirectory(const std::string& dir_part, const dirent* entry)
 {
     if (entry->d_type == DT_DIR) return true;
     if (entry->d_type != DT_UNKNOWN) return false;
     struct stat info;
-    std::string full = search.dir_part + entry->d_name;
+    std::string full = dir_part + entry->d_name;
     return lstat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Opens the directory that dir_part names; false when it does not exist or
-// cannot be read (open_error is then set).
-bool open_directory(DirSearch& search)
+// Names beginning with '.' are hidden on this platform; a name holding a
+// TAB, a line end or a Ctrl-Z cannot stand in a record of the tags file
+// without breaking it.
+bool passed_over(const char* name)
 {
-    search.dir = opendir(search.dir_part.empty() ? "." : search.dir_part.c_str());
-    if (search.dir) return true;
-    // A directory that does not exist holds no match; one that exists but
-    // cannot be read is a failure.
-    if (errno != ENOENT && errno != ENOTDIR) search.open_error = errno;
-    return false;
+    return name[0] == '.' || strpbrk(name, unrecordable_name_chars);
 }
 
-// Reads on in the open directory up to its next match; over the whole tree
-// it notes the subdirectories it passes.
-bool next_match_here(DirSearch& search)
+// Opens the directory that dir_part names; null when it does not exist or
+// cannot be read (open_error is then set).
+DIR* open_directory(const std::string& dir_part, int& open_error)
 {
-    bool whole_tree = search.depth == SearchDepth::whole_tree;
-    while (const dirent* entry = readdir(search.dir)) {
-        // Names beginning with '.' are hidden on this platform.
-        if (entry->d_name[0] == '.') continue;
-        // A name holding a TAB, a line end or a Ctrl-Z cannot stand in a
-        // record of the tags file without breaking it.
-        if (strpbrk(entry->d_name, unrecordable_name_chars)) continue;
-        if (whole_tree && names_subdirectory(search, entry)) {
-            search.subdirectories.emplace_back(entry->d_name);
-            continue;
-        }
-        if (!wildcard_match(search.pattern.c_str(), entry->d_name)) continue;
-        if (!names_regular_file(search, entry)) continue;
-        search.path = search.dir_part + entry->d_name;
+    DIR* dir = opendir(dir_part.empty() ? "." : dir_part.c_str());
+    // A directory that does not exist holds no match; one that exists but
+    // cannot be read is a failure.
+    if (!dir && errno != ENOENT && errno != ENOTDIR) open_error = errno;
+    return dir;
+}
+
+// Reads an open directory whole into its listing.
+void read_listing(DIR* dir, const std::string& dir_part, DirListing& listing)
+{
+    while (const dirent* entry = readdir(dir)) {
+        if (passed_over(entry->d_name)) continue;
+        if (names_subdirectory(dir_part, entry)) listing.subdirectories.emplace_back(entry->d_name);
+        else listing.entries.push_back({entry->d_name, entry->d_type});
+    }
+    // std::string compares its characters as unsigned bytes: "Z" before "a".
+    std::sort(listing.subdirectories.begin(), listing.subdirectories.end());
+}
+
+// The listing of the directory dir_part names, read the first time it is
+// asked for: through search.dir for the file spec's own directory, which
+// stays open, or opened and closed here.
+const DirListing& listing_of(DirSearch& search)
+{
+    auto [place, added] = search.listings->try_emplace(search.dir_part);
+    DirListing& listing = place->second;
+    if (!added) return listing;
+    if (search.listing == nullptr) {
+        read_listing(search.dir, search.dir_part, listing);
+    } else if (DIR* dir = open_directory(search.dir_part, listing.open_error)) {
+        read_listing(dir, search.dir_part, listing);
+        closedir(dir);
+    }
+    return listing;
+}
+
+// The next entry of the listing that matches and is a regular file.
+bool next_listed_match(DirSearch& search)
+{
+    const std::vector<DirListing::Entry>& entries = search.listing->entries;
+    while (search.next_entry < entries.size()) {
+        const DirListing::Entry& entry = entries[search.next_entry++];
+        if (!wildcard_match(search.pattern.c_str(), entry.name.c_str())) continue;
+        if (!names_regular_file(search.dir_part, entry.name.c_str(), entry.type)) continue;
+        search.path = search.dir_part + entry.name;
         search.bare_name = search.path.c_str() + search.dir_part.size();
         return true;
     }
     return false;
 }
 
-// Over the whole tree, once a directory is read through: its
-// subdirectories go on the stack of those left, the first on top, so that
-// each is searched, with everything below it, before its next sibling.
-// Then the next directory left is opened; false when none is left or it
-// cannot be read.
+// Once a directory of the tree is searched through: its subdirectories go
+// on the stack of those left, the first on top, so that each is searched,
+// with everything below it, before its next sibling.  Then the next
+// directory left is taken; false when none is left or it cannot be read.
 bool enter_next_directory(DirSearch& search)
 {
-    if (search.depth != SearchDepth::whole_tree) return false;
-    // std::string compares its characters as unsigned bytes: "Z" before "a".
-    std::sort(search.subdirectories.begin(), search.subdirectories.end());
-    for (auto name = search.subdirectories.rbegin(); name != search.subdirectories.rend(); ++name)
+    const std::vector<std::string>& below = search.listing->subdirectories;
+    for (auto name = below.rbegin(); name != below.rend(); ++name)
         search.directories_left.push_back(search.dir_part + *name + '/');
-    search.subdirectories.clear();
-    while (!search.directories_left.empty()) {
-        // One directory open at a time, as a search of one directory holds.
-        if (search.dir) closedir(search.dir);
-        search.dir = nullptr;
-        search.dir_part = std::move(search.directories_left.back());
-        search.directories_left.pop_back();
-        if (open_directory(search)) return true;
-        if (search.open_error) {
-            search.directories_left.clear();
-            return false;
-        }
+    if (search.directories_left.empty()) return false;
+    search.dir_part = std::move(search.directories_left.back());
+    search.directories_left.pop_back();
+    search.listing = &listing_of(search);
+    search.next_entry = 0;
+    if (search.listing->open_error) {
+        search.open_error = search.listing->open_error;
+        search.directories_left.clear();
+        return false;
     }
+    return true;
+}
+
+// The next match of a search over the whole tree.
+bool next_match_in_tree(DirSearch& search)
+{
+    if (!search.listing) return false;
+    do {
+        if (next_listed_match(search)) return true;
+    } while (enter_next_directory(search));
+    search.listing = nullptr;
     return false;
 }
 
@@ -137,7 +170,7 @@ DirSearch::~DirSearch()
     if (dir) closedir(dir);
 }
 
-bool dir_search_first(DirSearch& search, const char* spec, SearchDepth depth)
+bool dir_search_first(DirSearch& search, const char* spec, SearchDepth depth, DirListings* listings)
 {
     const char* slash = strrchr(spec, '/');
     size_t dir_len = slash ? static_cast<size_t>(slash - spec) + 1 : 0;
@@ -146,20 +179,33 @@ bool dir_search_first(DirSearch& search, const char* spec, SearchDepth depth)
     if (search.dir) closedir(search.dir);
     search.open_error = 0;
     search.depth = depth;
-    search.subdirectories.clear();
+    search.listing = nullptr;
     search.directories_left.clear();
-    if (!open_directory(search)) return false;
+    search.dir = open_directory(search.dir_part, search.open_error);
+    if (!search.dir) return false;
+    if (depth == SearchDepth::whole_tree) {
+        search.listings = listings ? listings : &search.own_listings;
+        search.listing = &listing_of(search);
+        search.next_entry = 0;
+    }
     return dir_search_next(search);
 }
 
 bool dir_search_next(DirSearch& search)
 {
     if (!search.dir) return false;
-    // The last directory stays open until the search is destroyed, so that
-    // the files of a spec are scanned with the same descriptors free whether
-    // they were listed ahead or one at a time.
-    do {
-        if (next_match_here(search)) return true;
-    } while (enter_next_directory(search));
+    if (search.depth == SearchDepth::whole_tree) return next_match_in_tree(search);
+    while (const dirent* entry = readdir(search.dir)) {
+        if (passed_over(entry->d_name)) continue;
+        if (!wildcard_match(search.pattern.c_str(), entry->d_name)) continue;
+        if (!names_regular_file(search.dir_part, entry->d_name, entry->d_type)) continue;
+        search.path = search.dir_part + entry->d_name;
+        search.bare_name = search.path.c_str() + search.dir_part.size();
+        return true;
+    }
+    // The directory stays open until the search is destroyed, so that the
+    // files of a spec are scanned with the same descriptors free whether
+    // they were listed ahead or one at a time; over the whole tree it is the
+    // file spec's own, and the others are read whole and closed at once.
     return false;
 }

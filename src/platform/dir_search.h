@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // True when name matches pattern: letter case is ignored, '*' matches any
@@ -23,7 +24,28 @@ enum class SearchDepth {
     whole_tree,
 };
 
+// One directory as a search over the whole tree read it: its entries other
+// than subdirectories in the directory's own order, and its subdirectories
+// in byte order of their names (hidden and unrecordable names left out of
+// both).
+struct DirListing {
+    struct Entry {
+        std::string name;
+        unsigned char type;  // the entry's d_type
+    };
+    std::vector<Entry> entries;
+    std::vector<std::string> subdirectories;
+    int open_error = 0;  // errno when the directory exists but cannot be read
+};
+
+// The directories read by the searches over the whole tree of one run, by
+// their path (a DirSearch's dir_part), so that each is read once however
+// many file specs walk it.  The tool writes no file into the tree while it
+// scans, so a directory read again would list the same.
+using DirListings = std::unordered_map<std::string, DirListing>;
+
 struct DirSearch {
+    // The file spec's own directory, open while the search lasts.
     DIR* dir = nullptr;
     // The directory being searched, up to and including its last '/': the
     // file spec's directory part, then, over the whole tree, that part with
@@ -35,9 +57,16 @@ struct DirSearch {
     // errno when a directory of the search could not be read, else 0; dir_part
     // then names that directory, and the search has ended.
     int open_error = 0;
+
+    // Over the whole tree: where the directories read are kept (own_listings
+    // when the search is given none), the one being searched and the next of
+    // its entries, and the dir parts still to search, the next one last.
     SearchDepth depth = SearchDepth::one_directory;
-    std::vector<std::string> subdirectories;  // names met so far in the directory being read
-    std::vector<std::string> directories_left;  // dir parts still to search, the next one last
+    DirListings* listings = nullptr;
+    DirListings own_listings;
+    const DirListing* listing = nullptr;
+    size_t next_entry = 0;
+    std::vector<std::string> directories_left;
 
     DirSearch() = default;
     DirSearch(const DirSearch&) = delete;
@@ -48,8 +77,10 @@ struct DirSearch {
 // Starts a search; returns false when no file matches, or when a directory
 // cannot be read before the first match (open_error is then set).  A
 // directory that does not exist holds no match.  On success search.path and
-// search.bare_name name the first match.
-bool dir_search_first(DirSearch& search, const char* spec, SearchDepth depth = SearchDepth::one_directory);
+// search.bare_name name the first match.  A search over the whole tree
+// keeps what it reads in listings, and takes from it what is there.
+bool dir_search_first(DirSearch& search, const char* spec, SearchDepth depth = SearchDepth::one_directory,
+                      DirListings* listings = nullptr);
 
 // Moves to the next match; returns false when there is none, or when the
 // next directory of the walk cannot be read (open_error is then set).

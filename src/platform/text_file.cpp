@@ -107,38 +107,6 @@ bool keep_identity_of_regular_file(StreamState& s)
     return s.identity_known;
 }
 
-// Copies the n bytes at from to to, every CR left out, and returns how many
-// were copied.  Sixteen bytes are loaded and stored at a time: a store
-// takes the bytes up to the next CR, and the next load begins after it,
-// so that "ab\r\ncd" costs two steps, one storing "ab" (and bytes that the
-// next store overwrites), one storing "\ncd".  A store never ends past the
-// load it came from, so it stays within the n bytes of out.
-size_t copy_without_carriage_returns(const char* from, size_t n, char* to)
-{
-    size_t in = 0;
-    size_t out = 0;
-#if defined(__SSE2__)
-    while (n - in >= 16) {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + in));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + out), chunk);
-        unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(bytes_equal(chunk, '\r')));
-        if (!crs) {
-            in += 16;
-            out += 16;
-            continue;
-        }
-        unsigned before = static_cast<unsigned>(__builtin_ctz(crs));
-        in += before + 1;
-        out += before;
-    }
-#endif
-    for (; in < n; ++in) {
-        to[out] = from[in];
-        out += from[in] != '\r';
-    }
-    return out;
-}
-
 }  // namespace
 
 namespace text_file_detail {

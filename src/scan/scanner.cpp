@@ -12,7 +12,7 @@ ScanCounts scan_spec(const char* spec, const ScanSettings& settings, ScanThreadS
     DirSearch search;
     ScanCounts counts;
     SearchDepth depth = settings.whole_tree ? SearchDepth::whole_tree : SearchDepth::one_directory;
-    if (dir_search_first(search, spec, depth)) {
+    if (dir_search_first(search, spec, depth, &state.tree_listings)) {
         if (settings.workers > 0) {
             counts = scan_matches_ahead(search, settings, state, tags);
         } else {

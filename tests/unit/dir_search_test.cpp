@@ -188,11 +188,11 @@ struct Walk {
     std::string unreadable;
 };
 
-Walk walk(const char* spec)
+Walk walk(const char* spec, DirListings* listings = nullptr)
 {
     Walk result;
     DirSearch search;
-    if (dir_search_first(search, spec, SearchDepth::whole_tree)) {
+    if (dir_search_first(search, spec, SearchDepth::whole_tree, listings)) {
         do {
             result.paths.emplace_back(search.path);
             EXPECT_EQ(search.path, search.dir_part + search.bare_name);
@@ -251,6 +251,28 @@ TEST_F(DirSearchTest, WholeTreePassesOverHiddenFoldersAndLinksToFolders)
     Walk all = walk("*.c");
     EXPECT_EQ(all.paths, (Paths{"outside/o.c", "src/s.c", "tree/link.c", "tree/inner/i.c"}));
     EXPECT_EQ(all.unreadable, "");
+}
+
+TEST_F(DirSearchTest, WholeTreeReadsEachFolderOncePerRun)
+{
+    std::filesystem::create_directories(dir.file("sub/deeper"));
+    touch("a.c");
+    touch("a.h");
+    touch("sub/b.c");
+    touch("sub/deeper/c.h");
+    DirListings listings;
+    EXPECT_EQ(walk("*.c", &listings).paths, (Paths{"a.c", "sub/b.c"}));
+    // Files made now are not seen by searches given the same listings: they
+    // take each folder as it was read, whatever their spec and its
+    // directory part; a search given none reads the folders again.
+    touch("new.h");
+    touch("sub/new.h");
+    touch("sub/deeper/new.h");
+    EXPECT_EQ(walk("*.h", &listings).paths, (Paths{"a.h", "sub/deeper/c.h"}));
+    EXPECT_EQ(walk("sub/*.h", &listings).paths, (Paths{"sub/deeper/c.h"}));
+    Walk fresh = walk("*.h");
+    std::sort(fresh.paths.begin(), fresh.paths.end());
+    EXPECT_EQ(fresh.paths, (Paths{"a.h", "new.h", "sub/deeper/c.h", "sub/deeper/new.h", "sub/new.h"}));
 }
 
 // Makes a chain of folders, each named by 255 copies of one letter and
