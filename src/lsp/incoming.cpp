@@ -9,7 +9,7 @@ void Incoming::feed(std::string_view bytes)
 {
     reader_.feed(bytes);
     while (std::optional<Frame> frame = reader_.next()) {
-        note_cancel(*frame);
+        note(*frame);
         held_.push_back(std::move(*frame));
     }
 }
@@ -18,6 +18,7 @@ std::optional<Frame> Incoming::next()
 {
     if (held_.empty()) {
         cancelled_.clear();
+        answered_.clear();
         return std::nullopt;
     }
     Frame frame = std::move(held_.front());
@@ -30,20 +31,47 @@ bool Incoming::cancelled(const nlohmann::json& id) const
     return !id.is_null() && std::find(cancelled_.begin(), cancelled_.end(), id) != cancelled_.end();
 }
 
-// Only a frame that names the method is parsed here; the dispatcher
-// parses every frame again when it takes it, and answers the bad ones.
-void Incoming::note_cancel(const Frame& frame)
+bool Incoming::answered(const nlohmann::json& id) const
 {
-    if (frame.kind != FrameKind::message || frame.body.find("$/cancelRequest") == std::string::npos) return;
-    if (nests_too_deep(frame.body)) return;
+    return !id.is_null() && std::find(answered_.begin(), answered_.end(), id) != answered_.end();
+}
+
+namespace {
+
+bool is_id(const nlohmann::json& id)
+{
+    return id.is_string() || id.is_number_integer();
+}
+
+void remember(std::vector<nlohmann::json>& ids, const nlohmann::json& id)
+{
+    if (ids.size() == most_ids_held) ids.erase(ids.begin());
+    ids.push_back(id);
+}
+
+}  // namespace
+
+// Only a frame that names the cancel, or names no method at all (an
+// answer), is parsed here; the dispatcher parses every frame again when it
+// takes it, and answers the bad ones.
+void Incoming::note(const Frame& frame)
+{
+    if (frame.kind != FrameKind::message) return;
+    bool maybe_cancel = frame.body.find("$/cancelRequest") != std::string::npos;
+    bool maybe_answer = frame.body.find("\"method\"") == std::string::npos;
+    if ((!maybe_cancel && !maybe_answer) || nests_too_deep(frame.body)) return;
     nlohmann::json message = nlohmann::json::parse(frame.body, nullptr, false);
-    if (!message.is_object() || message.contains("id")) return;
+    if (!message.is_object()) return;
+    auto id = message.find("id");
     auto method = message.find("method");
-    if (method == message.end() || *method != "$/cancelRequest") return;
+    if (method == message.end()) {
+        if (id != message.end() && is_id(*id) && message.contains("result") && !message.contains("error"))
+            remember(answered_, *id);
+        return;
+    }
+    if (id != message.end() || *method != "$/cancelRequest") return;
     auto params = message.find("params");
     if (params == message.end() || !params->is_object()) return;
-    auto id = params->find("id");
-    if (id == params->end() || !(id->is_string() || id->is_number_integer())) return;
-    if (cancelled_.size() == most_cancels_held) cancelled_.erase(cancelled_.begin());
-    cancelled_.push_back(*id);
+    auto cancelled = params->find("id");
+    if (cancelled != params->end() && is_id(*cancelled)) remember(cancelled_, *cancelled);
 }

@@ -74,6 +74,7 @@ ClientFeatures features_of(const json& params)
     features.signature_label_offsets =
         is_true_at(params, {"capabilities", "textDocument", "signatureHelp", "signatureInformation",
                             "parameterInformation", "labelOffsetSupport"});
+    features.work_done_progress = is_true_at(params, {"capabilities", "window", "workDoneProgress"});
     return features;
 }
 

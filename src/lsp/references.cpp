@@ -114,8 +114,9 @@ json on_references(Session& session, const ReferenceParams& params)
         WorkProgress progress(session, params.work_done_token, "Finding references to " + line_as_utf8(cursor->name));
         int threads = session.search.threads > 0 ? session.search.threads : available_processors();
         bool finished = run_search(search, threads, [&] {
+            bool cancelled = session.request_cancelled();  // reads what input waits
             progress.report(search.files_done.load(), search.files.size());
-            return !session.request_cancelled();
+            return !cancelled;
         });
         if (!finished) throw RequestCancelled{};
     }

@@ -68,6 +68,7 @@ int run_server(int input_fd, int output_fd)
             if (!read_input()) break;
         return incoming.cancelled(session.request_id);
     };
+    session.client_answered = [&](const json& id) { return incoming.answered(id); };
     for (;;) {
         // Messages read while an answer was being worked out come first.
         while (std::optional<Frame> frame = incoming.next()) {

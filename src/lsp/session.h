@@ -24,6 +24,8 @@ struct ClientFeatures {
     bool hover_markdown = false;  // shows markdown in a hover
     // Takes signature help's parameter labels as offsets into the label.
     bool signature_label_offsets = false;
+    // Makes a progress token when the server asks (window.workDoneProgress).
+    bool work_done_progress = false;
 };
 
 // The server's options, from initializationOptions: {"runOnSave": true,
@@ -54,6 +56,9 @@ struct Session {
     // True once the client has cancelled the request being answered; it
     // looks at the input that has come meanwhile.  Set by the server loop.
     std::function<bool()> request_cancelled = [] { return false; };
+    // True when the client has answered the server's request of this id,
+    // by what request_cancelled last read.  Set by the server loop.
+    std::function<bool(const json& id)> client_answered = [](const json&) { return false; };
     // Writes one message to the client.
     std::function<void(const json&)> send;
 };

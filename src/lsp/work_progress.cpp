@@ -1,21 +1,42 @@
-// $/progress notifications: begin, reports, end.
+// $/progress notifications: begin, reports, end; and the token made by
+// the client at the server's request.
 #include "lsp/work_progress.h"
 
-WorkProgress::WorkProgress(Session& session, json token, const std::string& title)
-    : session_(session), token_(std::move(token))
+WorkProgress::WorkProgress(Session& session, json token, std::string title)
+    : session_(session), token_(std::move(token)), title_(std::move(title))
 {
-    if (token_.is_null()) return;
-    send({{"kind", "begin"}, {"title", title}, {"cancellable", false}, {"percentage", 0}});
+    if (!token_.is_null()) {
+        begin();
+        return;
+    }
+    if (!session_.client.work_done_progress) return;
+    create_request_ = session_.next_request_id++;
+    token_ = "bramblex-progress-" + create_request_.dump();
+    session_.send({{"jsonrpc", "2.0"},
+                   {"id", create_request_},
+                   {"method", "window/workDoneProgress/create"},
+                   {"params", {{"token", token_}}}});
 }
 
 WorkProgress::~WorkProgress()
 {
-    if (!token_.is_null()) send({{"kind", "end"}});
+    if (begun_) send({{"kind", "end"}});
+}
+
+void WorkProgress::begin()
+{
+    begun_ = true;
+    send({{"kind", "begin"}, {"title", title_}, {"cancellable", false}, {"percentage", 0}});
 }
 
 void WorkProgress::report(size_t done, size_t total)
 {
-    if (token_.is_null() || total == 0) return;
+    if (!begun_) {
+        // A token of the server's is used only once the client has it.
+        if (create_request_.is_null() || !session_.client_answered(create_request_)) return;
+        begin();
+    }
+    if (total == 0) return;
     int percent = static_cast<int>(done * 100 / total);
     if (percent < reported_ + progress_step_percent) return;
     reported_ = percent;

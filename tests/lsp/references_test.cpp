@@ -238,6 +238,41 @@ TEST(References, ACancelStopsTheSearchAndProgressIsReported)
     EXPECT_TRUE(client.received().empty()) << client.received().front().dump();
 }
 
+// A client that takes server-made progress and gives no token: the server
+// asks it to create one and reports on it once it has answered; a client
+// that does not answer sees no progress.
+TEST(References, ProgressOnATokenTheServerAskedFor)
+{
+    SmallProject project(many_files());
+    for (bool client_answers : {true, false}) {
+        LspClient client(project.root);
+        client.initialize(project.root, {{"window", {{"workDoneProgress", true}}}}, {{"searchThreads", 1}});
+        int id = client.next_id();
+        client.send({{"jsonrpc", "2.0"},
+                     {"id", id},
+                     {"method", "textDocument/references"},
+                     {"params", references_at(project.file("shared.prg"), 0, 10, true)}});
+        std::optional<json> create = client.receive();
+        ASSERT_TRUE(create && create->value("method", "") == "window/workDoneProgress/create")
+            << (create ? create->dump() : "nothing");
+        json token = (*create)["params"]["token"];
+        if (client_answers) client.send({{"jsonrpc", "2.0"}, {"id", (*create)["id"]}, {"result", nullptr}});
+        std::optional<json> message;
+        while ((message = client.receive()) && !message->contains("id")) client.received().push_back(*message);
+        ASSERT_TRUE(message);
+        EXPECT_EQ((*message)["result"].size(), 3001u);
+        std::vector<std::string> kinds = progress_kinds(client.received(), token);
+        if (!client_answers) {
+            EXPECT_TRUE(client.received().empty()) << client.received().front().dump();
+            continue;
+        }
+        ASSERT_GE(kinds.size(), 2u);
+        EXPECT_EQ(kinds.front(), "begin");
+        EXPECT_EQ(kinds.back(), "end");
+        EXPECT_EQ(client.received().size(), kinds.size());
+    }
+}
+
 TEST(DocumentHighlight, TheNameInTheCurrentDocumentOnly)
 {
     SmallProject project(xbase_and_c);

@@ -217,4 +217,20 @@ TEST(Incoming, CancelsAreNotedAsReadAndForgottenOnceAllIsTaken)
     EXPECT_FALSE(incoming.cancelled(7));
 }
 
+TEST(Incoming, AnswersToTheServersRequestsAreNoted)
+{
+    Incoming incoming;
+    incoming.feed(framed_body(R"({"jsonrpc":"2.0","id":3,"result":null})") +
+                  framed_body(R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"no"}})") +
+                  framed_body(R"({"jsonrpc":"2.0","id":5,"method":"shutdown","result":1})") +
+                  framed_body(R"({"jsonrpc":"2.0","id":"t","result":{"x":"\"a\""}})"));
+    EXPECT_TRUE(incoming.answered(3));
+    EXPECT_FALSE(incoming.answered(4));  // an error makes no token
+    EXPECT_FALSE(incoming.answered(5));  // a request of the client's
+    EXPECT_TRUE(incoming.answered("t"));
+    while (incoming.next()) {
+    }
+    EXPECT_FALSE(incoming.answered(3));
+}
+
 }  // namespace
