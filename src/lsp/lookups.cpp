@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "lsp/pattern_search.h"
+#include "lsp/tags_paths.h"
 
 bool is_inside(const std::string& path, const std::string& folder)
 {
@@ -20,16 +21,7 @@ std::string tags_path_in(const std::string& folder)
 
 std::vector<std::string> tags_paths_for(const Session& session, const std::optional<std::string>& document)
 {
-    std::vector<std::string> paths;
-    for (const std::string& folder : session.folders) paths.push_back(tags_path_in(folder));
-    if (document) {
-        bool inside = std::any_of(session.folders.begin(), session.folders.end(),
-                                  [&](const std::string& folder) { return is_inside(*document, folder); });
-        if (!inside) paths.push_back(tags_path_in(std::filesystem::path(*document).parent_path().string()));
-    }
-    std::sort(paths.begin(), paths.end());
-    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-    return paths;
+    return tags_paths_nearest_first(session.folders, document, session.documents);
 }
 
 std::vector<TagsFile*> current_tags(Session& session, const std::vector<std::string>& paths)
@@ -72,6 +64,7 @@ std::vector<RecordRef> records_named(const std::vector<TagsFile*>& files, const 
             for (uint32_t record : find_tags(file->index, name, ignore_case)) found.push_back({file, record});
         if (!found.empty()) break;
     }
+    drop_repeated(found);
     if (document)
         std::stable_partition(found.begin(), found.end(),
                               [&](const RecordRef& ref) { return TagsSet::source_path(ref) == *document; });

@@ -16,8 +16,8 @@ constexpr const char* tags_file_name = "tags";
 bool is_inside(const std::string& path, const std::string& folder);
 std::string tags_path_in(const std::string& folder);
 
-// The tags files that answer for a document: those of the workspace
-// folders, and for a document outside them the one in its directory.
+// The tags files that answer for a document, nearest first (see
+// tags_paths_nearest_first).
 std::vector<std::string> tags_paths_for(const Session& session, const std::optional<std::string>& document);
 
 // The tags files, each read again if it changed.  Called once per request,

@@ -12,9 +12,12 @@ const std::vector<std::string>& files_named_by(TagsFile& tags, NamedFilesCache& 
     known.paths.clear();
     // Many records share a file name; each name is resolved to a path once.
     std::unordered_set<std::string_view> seen;
-    for (uint32_t record = 0; record < tags.index.records.size(); ++record)
-        if (seen.insert(tags.index.records[record].file).second)
-            known.paths.push_back(TagsSet::source_path({&tags, record}));
+    TagsRecord record;
+    for (RecordWalk walk(tags.index);;) {
+        uint32_t offset = walk.next(record);
+        if (offset == no_record) break;
+        if (seen.insert(record.file).second) known.paths.push_back(TagsSet::source_path({&tags, offset}));
+    }
     std::sort(known.paths.begin(), known.paths.end());
     known.paths.erase(std::unique(known.paths.begin(), known.paths.end()), known.paths.end());
     known.generation = tags.generation;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lsp/address_search.h"
 #include "lsp/anywhere_match.h"
 #include "lsp/source_text.h"
 
@@ -197,6 +198,10 @@ bool matches(const TagsRecord& record, std::string_view line)
         return matches_c_line(record.pattern, line);
     case TagShape::other:
         return matches_anywhere(record.pattern, line);
+    case TagShape::search_line:
+        return search_line_matches(record, line);
+    case TagShape::line_number:
+        return false;
     }
     return false;
 }
@@ -212,7 +217,8 @@ bool pattern_matches_line(const TagsRecord& record, std::string_view line)
     if (line.size() > longest_matched_line || record.pattern.size() > longest_matched_line) return false;
     if (!has_non_ascii(line) && !has_non_ascii(record.pattern)) return matches(record, line);
     std::string pattern = chars_as_utf8(record.pattern);
-    TagsRecord converted{record.name, record.file, pattern, record.shape};
+    TagsRecord converted = record;
+    converted.pattern = pattern;
     return matches(converted, line_as_utf8(line));
 }
 
@@ -257,10 +263,6 @@ std::string_view line_at(std::string_view text, size_t start)
     return line;
 }
 
-FoundLine line_numbered(std::string_view text, size_t start)
-{
-    return {line_ends_before(text, start), line_at(text, start)};
-}
 
 // The start of the first line that holds part (any line, for an empty
 // part), is no longer than longest_matched_line and is taken by accept;
@@ -312,16 +314,22 @@ FoundLine find_other_record_line(const TagsRecord& record, std::string_view text
         start = first_line_holding(text, record.name, [&](std::string_view line) {
             return find_whole_word(record.name, line) != std::string_view::npos;
         });
-    return line_numbered(text, start == std::string_view::npos ? 0 : start);
+    return line_starting_at(text, start == std::string_view::npos ? 0 : start);
 }
 
 
 }  // namespace
 
+FoundLine line_starting_at(std::string_view text, size_t start)
+{
+    return {line_ends_before(text, start), line_at(text, start)};
+}
+
 FoundLine find_record_line_in_text(const TagsRecord& record, std::string_view text)
 {
-    if (record.shape == TagShape::file || record.name.empty()) return line_numbered(text, 0);
+    if (record.shape == TagShape::file || record.name.empty()) return line_starting_at(text, 0);
     if (record.shape == TagShape::other) return find_other_record_line(record, text);
+    if (is_address_shape(record.shape)) return find_address_line(record, text);
     size_t fallback = std::string_view::npos;
     for (size_t at = find_bytes(text, record.name, 0); at != std::string_view::npos;) {
         size_t start = text.rfind('\n', at);
@@ -330,12 +338,12 @@ FoundLine find_record_line_in_text(const TagsRecord& record, std::string_view te
         std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.size() <= longest_matched_line) {
-            if (pattern_matches_line(record, line)) return line_numbered(text, start);
+            if (pattern_matches_line(record, line)) return line_starting_at(text, start);
             if (fallback == std::string_view::npos && find_whole_word(record.name, line) != std::string_view::npos)
                 fallback = start;
         }
         if (end == std::string_view::npos) break;
         at = find_bytes(text, record.name, end);
     }
-    return line_numbered(text, fallback == std::string_view::npos ? 0 : fallback);
+    return line_starting_at(text, fallback == std::string_view::npos ? 0 : fallback);
 }

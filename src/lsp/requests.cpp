@@ -40,14 +40,10 @@ json on_document_symbol(Session& session, const DocumentParams& params)
     std::vector<TagsFile*> files = current_tags(session, tags_paths_for(session, path));
     std::vector<RecordRef> refs;
     for (TagsFile* file : files) {
-        // Many records share a file name; each name is resolved once.
-        std::unordered_map<std::string_view, bool> is_document;
-        for (uint32_t record = 0; record < file->index.records.size(); ++record) {
-            auto [known, fresh] = is_document.try_emplace(file->index.records[record].file, false);
-            if (fresh) known->second = TagsSet::source_path({file, record}) == *path;
-            if (known->second) refs.push_back({file, record});
-        }
+        std::vector<RecordRef> of_file = records_of_source(*file, *path);
+        refs.insert(refs.end(), of_file.begin(), of_file.end());
     }
+    drop_repeated(refs);
     std::vector<Place> places = session.tags.places(refs, session.documents);
     std::vector<size_t> order(refs.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -82,7 +78,7 @@ json on_completion(Session& session, const PositionParams& params)
                 incomplete = true;
                 break;
             }
-            const TagsRecord& r = file->index.records[record];
+            TagsRecord r = RecordRef{file, record}.get();
             items.push_back({{"label", std::string(r.name)}, {"kind", completion_kind(r)}, {"detail", shown_file(r)}});
         }
     }

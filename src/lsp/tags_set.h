@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "lsp/source_text.h"
 #include "lsp/symbol_search.h"
+#include "platform/mapped_file.h"
 #include "tagsfile/tags_reader.h"
 
 // Larger tags files are taken as empty.
@@ -30,7 +32,8 @@ struct SourceFile {
     std::string uri;
 };
 
-// One tags file and what is known of it.
+// One tags file and what is known of it: its text mapped and searched in
+// place, and what was worked out from it so far.
 struct TagsFile {
     std::string path;       // the tags file
     std::string directory;  // record file names are relative to it
@@ -42,8 +45,13 @@ struct TagsFile {
     // Tells this reading of the tags file from every other one, so that a
     // record number handed to the client can be checked when it comes back.
     uint64_t generation = 0;
+    std::shared_ptr<const MappedFile> mapping;  // none for a missing or empty file
     TagsIndex index;
-    FoldedNames folded_names;
+    // Every name folded, for workspace symbols: made on a thread of its own
+    // as soon as the file is read, so that the first search, which comes
+    // later, finds them made; it waits for them otherwise.
+    std::future<FoldedNames> folding;
+    std::optional<FoldedNames> folded_names;
     // The places found so far, per record, with the stamp of the source
     // file they were found in.
     struct Resolved {
@@ -58,12 +66,24 @@ struct TagsFile {
 // The place a record describes in the text of its source file.
 Place place_in(const TagsRecord& record, std::string_view text);
 
-// A record of one of the tags files.
+// A record of one of the tags files, by the offset of its line.
 struct RecordRef {
     TagsFile* tags;
     uint32_t record;
-    const TagsRecord& get() const { return tags->index.records[record]; }
+    TagsRecord get() const;
 };
+
+// The folded names of a tags file, made when first needed.
+const FoldedNames& folded_names_of(TagsFile& file);
+
+// The records of a tags file whose source file is path, in file order.
+std::vector<RecordRef> records_of_source(TagsFile& file, const std::string& path);
+
+// Drops every record after the first that names the same source file,
+// name and address: a definition listed in two tags files of a tree (one
+// made with -R at the root, one in its folder) is answered once, where
+// the nearer file lists it.
+void drop_repeated(std::vector<RecordRef>& refs);
 
 // The text of a document the client has open, by path.
 using OpenDocuments = std::map<std::string, std::string>;

@@ -29,7 +29,9 @@ std::vector<std::string> matches(const std::vector<std::string>& names, const st
     FoldedNames folded = fold_names(index);
     std::vector<std::string> out;
     for (const SymbolMatch& match : match_symbols(folded, query)) {
-        EXPECT_EQ(match.length, query.empty() ? 0u : index.records[match.record].name.size());
+        TagsRecord record;
+        EXPECT_TRUE(record_at(index, folded.offset[match.record], record));
+        EXPECT_EQ(match.length, query.empty() ? 0u : record.name.size());
         out.push_back(std::to_string(match.record) + ":" + ranks[static_cast<int>(match.rank)]);
     }
     return out;

@@ -137,10 +137,11 @@ TEST(PatternMeaning, NameSpanAndColumns)
 
 std::string shapes(const std::string& text)
 {
-    static const char* names[] = {"keyword", "static", "assembler", "c", "file", "other"};
+    static const char* names[] = {"keyword", "static", "assembler", "c", "file", "other", "search", "line"};
     TagsIndex index = read_tags_text(text);
     std::string out;
-    for (const TagsRecord& r : index.records)
+    TagsRecord r;
+    for (RecordWalk walk(index); walk.next(r) != no_record;)
         out += std::string(r.name) + "|" + std::string(r.file) + "|" + std::string(r.pattern) + "|" +
                names[static_cast<int>(r.shape)] + "\n";
     return out;
@@ -172,7 +173,8 @@ TEST(TagsReader, LookupsByNameLastPartAndPrefix)
         "pushAll\tr.c\tx\n");
     auto names = [&](const std::vector<uint32_t>& found) {
         std::string out;
-        for (uint32_t r : found) out += std::string(index.records[r].name) + " ";
+        TagsRecord record;
+        for (uint32_t r : found) out += (record_at(index, r, record) ? std::string(record.name) : "?") + " ";
         return out;
     };
     EXPECT_EQ(names(find_tags(index, "AddItem", false)), "AddItem ");
