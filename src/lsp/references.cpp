@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int highlight_kind_text = 1;
+// The bytes of a name that a progress title shows.
+constexpr size_t longest_name_shown = 80;
 
 // The document of a position request, its text and the name under the
 // cursor.
@@ -111,7 +113,8 @@ json on_references(Session& session, const ReferenceParams& params)
     search.name = cursor->name;
     search.files = files_to_search(session, cursor->path);
     {
-        WorkProgress progress(session, params.work_done_token, "Finding references to " + line_as_utf8(cursor->name));
+        std::string shown = line_as_utf8(cursor->name.substr(0, longest_name_shown));
+        WorkProgress progress(session, params.work_done_token, "Finding references to " + shown);
         int threads = session.search.threads > 0 ? session.search.threads : available_processors();
         bool finished = run_search(search, threads, [&] {
             bool cancelled = session.request_cancelled();  // reads what input waits

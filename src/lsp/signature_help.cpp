@@ -72,7 +72,12 @@ void take_code_byte(std::vector<OpenBracket>& open, char& last_code, const LineR
     switch (c) {
     case '(':
     case '[':
-    case '{': open.push_back({c, offset, 0}); break;
+    case '{':
+        // Nesting this deep is no code (a binary file, say): what was open
+        // is forgotten rather than held without bound.
+        if (open.size() == most_open_brackets) open.clear();
+        open.push_back({c, offset, 0});
+        break;
     case ')': close_bracket(open, '('); break;
     case ']': close_bracket(open, '['); break;
     case '}': close_bracket(open, '{'); break;

@@ -35,6 +35,8 @@ std::optional<Signature> signature_at(std::string_view text, size_t name_start, 
 
 json on_signature_help(Session& session, const PositionParams& params);
 
+// The most brackets held open before the cursor.
+constexpr size_t most_open_brackets = 1024;
 // The most open calls looked up for a signature, innermost first.
 constexpr size_t most_calls_looked_up = 8;
 // A parameter list longer than this is taken as none.

@@ -139,6 +139,8 @@ TEST(SignatureHelp, OpenCallsAndTheirCommas)
         {"* AddItem( 1, |", Language::xbase, ""},
     };
     for (const auto& [text, language, expected] : cases) EXPECT_EQ(calls_at_bar(text, language), expected) << text;
+    // Brackets nested beyond any code are forgotten, not held.
+    EXPECT_EQ(calls_at_bar(std::string(100000, '(') + "f(1, |", Language::c_family), "f:1");
 }
 
 struct SignatureCase {
