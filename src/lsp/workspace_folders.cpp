@@ -23,11 +23,6 @@ std::vector<std::string> folder_paths(const json& event, const char* key)
     return paths;
 }
 
-bool is_at_or_below(const std::string& path, const std::string& folder)
-{
-    if (path.compare(0, folder.size(), folder) != 0) return false;
-    return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
-}
 
 }  // namespace
 
@@ -40,10 +35,20 @@ void read_params(const json& params, WorkspaceFoldersParams& out)
 
 void on_workspace_folders_changed(Session& session, const WorkspaceFoldersParams& params)
 {
-    for (const std::string& folder : params.removed) {
-        std::erase(session.folders, folder);
-        std::erase_if(session.named_files, [&](const auto& entry) { return is_at_or_below(entry.first, folder); });
-    }
+    for (const std::string& folder : params.removed) std::erase(session.folders, folder);
+    // A tags file inside a removed folder is let go, and what was listed of
+    // it, unless a folder still open holds it too.
+    auto still_held = [&](const std::string& path) {
+        return std::any_of(session.folders.begin(), session.folders.end(),
+                           [&](const std::string& folder) { return is_inside(path, folder); });
+    };
+    auto removed_holds = [&](const std::string& path) {
+        return std::any_of(params.removed.begin(), params.removed.end(),
+                           [&](const std::string& folder) { return is_inside(path, folder); });
+    };
+    session.tags.forget_unless([&](const std::string& path) { return !removed_holds(path) || still_held(path); });
+    std::erase_if(session.named_files,
+                  [&](const auto& entry) { return removed_holds(entry.first) && !still_held(entry.first); });
     for (const std::string& folder : params.added)
         if (std::find(session.folders.begin(), session.folders.end(), folder) == session.folders.end())
             session.folders.push_back(folder);

@@ -428,6 +428,11 @@ TEST(WorkspaceFolders, AddedAndRemovedWhileTheServerRuns)
     client.notify("workspace/didChangeWorkspaceFolders", {{"event", {{"added", json::array({folder(first)})}}}});
     client.notify("workspace/didChangeWorkspaceFolders", {{"event", 5}});
     EXPECT_EQ(symbols("Alpha"), std::vector<std::string>{});
+    // Added again, after its tags file was let go: read afresh.
+    write_file(first.file("a2.prg"), "FUNCTION Alpha2\nreturn 1\n");
+    ASSERT_TRUE(run_tool_in(first.root));
+    change(json::array({folder(first)}), json::array());
+    EXPECT_EQ(symbols("Alpha"), (std::vector<std::string>{"Alpha", "Alpha2"}));
     EXPECT_TRUE(client.received().empty()) << client.received().front().dump();
 }
 
