@@ -3,6 +3,7 @@
 #include "lsp/references.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "lsp/answer_parts.h"
 #include "lsp/lookups.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr int highlight_kind_text = 1;
+// How often a reference search looks for a cancel and reports progress.
+constexpr std::chrono::milliseconds input_look_interval{1};
 // The bytes of a name that a progress title shows.
 constexpr size_t longest_name_shown = 80;
 
@@ -116,7 +119,13 @@ json on_references(Session& session, const ReferenceParams& params)
         std::string shown = line_as_utf8(cursor->name.substr(0, longest_name_shown));
         WorkProgress progress(session, params.work_done_token, "Finding references to " + shown);
         int threads = session.search.threads > 0 ? session.search.threads : available_processors();
+        // The input is looked at before the first file, then at most once
+        // a millisecond: a look is a system call, and files are many.
+        std::optional<std::chrono::steady_clock::time_point> looked;
         bool finished = run_search(search, threads, [&] {
+            auto now = std::chrono::steady_clock::now();
+            if (looked && now - *looked < input_look_interval) return true;
+            looked = now;
             bool cancelled = session.request_cancelled();  // reads what input waits
             progress.report(search.files_done.load(), search.files.size());
             return !cancelled;
