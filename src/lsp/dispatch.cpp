@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "lsp/completion.h"
 #include "lsp/documents.h"
 #include "lsp/initialize.h"
 #include "lsp/references.h"

@@ -21,7 +21,7 @@ struct ClientFeatures {
     bool watches_files = false;  // takes a file watcher by registration
     // Fills in a workspace symbol's range by workspaceSymbol/resolve.
     bool resolves_symbol_ranges = false;
-    bool hover_markdown = false;  // shows markdown in a hover
+    bool hover_markdown = false;  // prefers markdown in a hover
     // Takes signature help's parameter labels as offsets into the label.
     bool signature_label_offsets = false;
     // Makes a progress token when the server asks (window.workDoneProgress).
@@ -29,12 +29,14 @@ struct ClientFeatures {
 };
 
 // The server's options, from initializationOptions: {"runOnSave": true,
-// "program": PATH, "args": [WORDS]}, and those of the searches for names
-// (search_options.h).  Anything else is passed over.
+// "program": PATH, "args": [WORDS], "encoding": CODE-PAGE}, and those of
+// the searches for names (search_options.h).  Anything else is passed
+// over.
 struct ServerOptions {
     bool run_tool_on_save = false;
     std::optional<std::string> program;
     std::optional<std::vector<std::string>> args;
+    std::optional<std::string> encoding;  // of text that is not UTF-8
     SearchOptions search;
 };
 
@@ -43,6 +45,9 @@ struct Session {
     TagsSet tags;
     OpenDocuments documents;
     ClientFeatures client;
+    // The process that started the server (initialize's processId); the
+    // server ends when it is gone.
+    std::optional<int64_t> client_process;
     bool run_tool_on_save = false;
     bool tool_runs_allowed = true;      // off where no process may start
     ToolCommand tool;

@@ -14,6 +14,7 @@
 
 #include "lsp/source_text.h"
 #include "lsp/symbol_search.h"
+#include "lsp/text_decoding.h"
 #include "platform/mapped_file.h"
 #include "tagsfile/tags_reader.h"
 
@@ -106,12 +107,17 @@ public:
     static const SourceFile& source(const RecordRef& ref);
     static const std::string& source_path(const RecordRef& ref) { return source(ref).path; }
     // The places of records, each source file read once; open documents
-    // are taken from the client's text.
+    // are taken from the client's text.  Files and records are compared
+    // as UTF-8, decoded as decoding() says.
     std::vector<Place> places(const std::vector<RecordRef>& refs, const OpenDocuments& open);
+
+    const TextDecoding& decoding() const { return decoding_; }
+    void set_decoding(TextDecoding decoding) { decoding_ = std::move(decoding); }
 
 private:
     std::map<std::string, std::unique_ptr<TagsFile>> files_;
     uint64_t last_generation_ = 0;
+    TextDecoding decoding_;
 };
 
 // A path with "." and ".." taken out, for comparing.
