@@ -82,17 +82,22 @@ const FoldedNames& folded_names_of(TagsFile& file)
 
 std::vector<RecordRef> records_of_source(TagsFile& file, const std::string& path)
 {
-    std::vector<RecordRef> refs;
-    // Many records share a file name; each name is resolved once.
-    std::unordered_map<std::string_view, bool> is_source;
-    TagsRecord record;
-    for (RecordWalk walk(file.index);;) {
-        uint32_t offset = walk.next(record);
-        if (offset == no_record) break;
-        auto [known, fresh] = is_source.try_emplace(record.file, false);
-        if (fresh) known->second = TagsSet::source_path({&file, offset}) == path;
-        if (known->second) refs.push_back({&file, offset});
+    if (!file.by_file_name) {
+        file.by_file_name.emplace();
+        TagsRecord record;
+        for (RecordWalk walk(file.index);;) {
+            uint32_t offset = walk.next(record);
+            if (offset == no_record) break;
+            (*file.by_file_name)[record.file].push_back(offset);
+        }
     }
+    // Many records share a file name; each name is resolved once.
+    std::vector<RecordRef> refs;
+    for (const auto& [name, offsets] : *file.by_file_name) {
+        if (offsets.empty() || TagsSet::source_path({&file, offsets.front()}) != path) continue;
+        for (uint32_t offset : offsets) refs.push_back({&file, offset});
+    }
+    std::sort(refs.begin(), refs.end(), [](const RecordRef& a, const RecordRef& b) { return a.record < b.record; });
     return refs;
 }
 
