@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "lsp/line_ends.h"
 #include "lsp/source_text.h"
 
 namespace {
@@ -14,19 +15,16 @@ size_t start_of_line(std::string_view text, size_t number)
 {
     size_t start = 0;
     for (size_t line = 0; line < number; ++line) {
-        size_t newline = text.find('\n', start);
-        if (newline == std::string_view::npos || newline + 1 == text.size()) break;
-        start = newline + 1;
+        size_t next = line_holding(text, start).next;
+        if (next >= text.size()) break;
+        start = next;
     }
     return start;
 }
 
 std::string_view line_at(std::string_view text, size_t start)
 {
-    size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
+    return text.substr(start, find_line_end(text, start) - start);
 }
 
 bool is_whole_word_at(std::string_view line, size_t at, size_t length)
@@ -54,12 +52,10 @@ void each_candidate_line(const TagsRecord& record, std::string_view text, Visit 
     bool plain = std::none_of(body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     std::string_view part = plain ? std::string_view(body) : record.name;
     for (size_t at = find_bytes(text, part, 0); at != std::string_view::npos && at < text.size();) {
-        size_t newline = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
-        size_t start = newline == std::string_view::npos ? 0 : newline + 1;
-        if (!visit(start, line_at(text, start))) return;
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) return;
-        at = find_bytes(text, part, end + 1);
+        LineBounds bounds = line_holding(text, at);
+        if (!visit(bounds.start, text.substr(bounds.start, bounds.end - bounds.start))) return;
+        if (bounds.next >= text.size()) return;
+        at = find_bytes(text, part, bounds.next);
     }
 }
 
@@ -105,16 +101,14 @@ FoundLine find_address_line(const TagsRecord& record, std::string_view text)
     if (found == std::string_view::npos) found = numbered;
     if (found == std::string_view::npos) {
         for (size_t at = find_bytes(text, record.name, 0); at != std::string_view::npos;) {
-            size_t newline = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
-            size_t start = newline == std::string_view::npos ? 0 : newline + 1;
-            std::string_view line = line_at(text, start);
+            LineBounds bounds = line_holding(text, at);
+            std::string_view line = text.substr(bounds.start, bounds.end - bounds.start);
             if (line.size() <= longest_matched_line && holds_whole_word(line, record.name)) {
-                found = start;
+                found = bounds.start;
                 break;
             }
-            size_t end = text.find('\n', at);
-            if (end == std::string_view::npos) break;
-            at = find_bytes(text, record.name, end + 1);
+            if (bounds.next >= text.size()) break;
+            at = find_bytes(text, record.name, bounds.next);
         }
     }
     return line_starting_at(text, found == std::string_view::npos ? 0 : found);

@@ -44,7 +44,12 @@ int completion_kind(const TagsRecord& record)
     return is_qualified(record) ? completion_kind_method : completion_kind_function;
 }
 
-std::string shown_file(const TagsRecord& record)
+std::string shown_file(const TagsRecord& record, const TextDecoding& decoding)
 {
-    return line_as_utf8(record.file);
+    return decoding.as_utf8(record.file);
+}
+
+std::string shown_name(const TagsRecord& record, const TextDecoding& decoding)
+{
+    return decoding.as_utf8(record.name);
 }

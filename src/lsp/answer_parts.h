@@ -17,5 +17,7 @@ int symbol_kind(const TagsRecord& record);
 // The CompletionItemKind of a record, told the same way.
 int completion_kind(const TagsRecord& record);
 
-// The file of a record as the client shows it: its name in the tags file.
-std::string shown_file(const TagsRecord& record);
+// The file and the name of a record as the client shows them: as the tags
+// file has them, in UTF-8.
+std::string shown_file(const TagsRecord& record, const TextDecoding& decoding);
+std::string shown_name(const TagsRecord& record, const TextDecoding& decoding);

@@ -54,35 +54,12 @@ json on_document_symbol(Session& session, const DocumentParams& params)
     std::string uri = file_uri_of_path(*path);
     for (size_t i : order) {
         const TagsRecord& record = refs[i].get();
-        symbols.push_back({{"name", std::string(record.name)},
+        symbols.push_back({{"name", shown_name(record, session.tags.decoding())},
                            {"kind", symbol_kind(record)},
                            {"location", location_json(uri, places[i])},
-                           {"containerName", shown_file(record)}});
+                           {"containerName", shown_file(record, session.tags.decoding())}});
     }
     return symbols;
-}
-
-json on_completion(Session& session, const PositionParams& params)
-{
-    const std::optional<std::string>& path = params.document.path;
-    json items = json::array();
-    if (!path) return {{"isIncomplete", false}, {"items", items}};
-    std::optional<Word> word = word_at(document_text(session, *path), params.position, true);
-    std::string prefix = word ? word->text : std::string{};
-    std::vector<TagsFile*> files = current_tags(session, tags_paths_for(session, path));
-    bool incomplete = false;
-    for (TagsFile* file : files) {
-        std::vector<uint32_t> found = find_tags_with_prefix(file->index, prefix, most_completions + 1);
-        for (uint32_t record : found) {
-            if (items.size() == most_completions) {
-                incomplete = true;
-                break;
-            }
-            TagsRecord r = RecordRef{file, record}.get();
-            items.push_back({{"label", std::string(r.name)}, {"kind", completion_kind(r)}, {"detail", shown_file(r)}});
-        }
-    }
-    return {{"isIncomplete", incomplete}, {"items", items}};
 }
 
 json on_hover(Session& session, const PositionParams& params)
@@ -98,9 +75,12 @@ json on_hover(Session& session, const PositionParams& params)
     Place place = session.tags.places(refs, session.documents).front();
     const std::string& source_path = TagsSet::source_path(refs.front());
     SourceText source = split_source_text(document_text(session, source_path));
-    std::string line = place.line < source.lines.size() ? line_as_utf8(source.lines[place.line]) : std::string{};
-    std::string text = "```\n" + line + "\n```\n" + shown_file(refs.front().get()) + ":" +
-                       std::to_string(place.line + 1);
-    return {{"contents", {{"kind", "markdown"}, {"value", text}}},
-            {"range", range_json(word->line, word->start, word->end)}};
+    std::string line = place.line < source.lines.size() ? std::string(source.lines[place.line]) : std::string{};
+    std::string where = shown_file(refs.front().get(), session.tags.decoding()) + ":" + std::to_string(place.line + 1);
+    // Markdown only to a client that shows it; to any other the same as
+    // plain text.
+    json contents = session.client.hover_markdown
+                        ? json{{"kind", "markdown"}, {"value", "```\n" + line + "\n```\n" + where}}
+                        : json{{"kind", "plaintext"}, {"value", line + "\n" + where}};
+    return {{"contents", std::move(contents)}, {"range", range_json(word->line, word->start, word->end)}};
 }

@@ -67,6 +67,11 @@ void TagsSet::mark_changed(const std::string& path)
     if (found != files_.end() && found->second) found->second->stale = true;
 }
 
+void TagsSet::forget_unless(const std::function<bool(const std::string& path)>& keep)
+{
+    std::erase_if(files_, [&](const auto& entry) { return !keep(entry.first); });
+}
+
 TagsRecord RecordRef::get() const
 {
     TagsRecord record;
@@ -148,7 +153,7 @@ std::vector<Place> TagsSet::places(const std::vector<RecordRef>& refs, const Ope
     for (const auto& [path, numbers] : by_file) {
         auto open_document = open.find(path);
         if (open_document != open.end()) {
-            for (size_t i : numbers) out[i] = place_in(refs[i].get(), open_document->second);
+            for (size_t i : numbers) out[i] = place_in(DecodedRecord(refs[i].get(), decoding_).record, open_document->second);
             continue;
         }
         // A file whose records were all found before is only looked up;
@@ -162,8 +167,8 @@ std::vector<Place> TagsSet::places(const std::vector<RecordRef>& refs, const Ope
                 out[i] = known->place;
                 continue;
             }
-            if (!text) text = read_small_file(path, largest_source_file, &stamp).value_or(std::string{});
-            out[i] = place_in(refs[i].get(), *text);
+            if (!text) text = decoding_.as_utf8(read_small_file(path, largest_source_file, &stamp).value_or(std::string{}));
+            out[i] = place_in(DecodedRecord(refs[i].get(), decoding_).record, *text);
             if (stamp.exists) refs[i].tags->resolved[refs[i].record] = {stamp, out[i]};
         }
     }

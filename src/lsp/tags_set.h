@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "lsp/source_text.h"
 #include "lsp/symbol_search.h"
+#include "lsp/text_decoding.h"
 #include "platform/mapped_file.h"
 #include "tagsfile/tags_reader.h"
 
@@ -97,6 +99,10 @@ public:
     // was last read (or when forced, after a watcher's notice).
     TagsFile& current(const std::string& path);
     void mark_changed(const std::string& path);
+    // Lets go of every tags file for which keep says no (those of a
+    // workspace folder the client removed); one asked for again is read
+    // afresh.
+    void forget_unless(const std::function<bool(const std::string& path)>& keep);
     bool holds(const std::string& path) const { return files_.count(path) != 0; }
 
     // The source file of a record; the reference holds as long as the
@@ -104,12 +110,17 @@ public:
     static const SourceFile& source(const RecordRef& ref);
     static const std::string& source_path(const RecordRef& ref) { return source(ref).path; }
     // The places of records, each source file read once; open documents
-    // are taken from the client's text.
+    // are taken from the client's text.  Files and records are compared
+    // as UTF-8, decoded as decoding() says.
     std::vector<Place> places(const std::vector<RecordRef>& refs, const OpenDocuments& open);
+
+    const TextDecoding& decoding() const { return decoding_; }
+    void set_decoding(TextDecoding decoding) { decoding_ = std::move(decoding); }
 
 private:
     std::map<std::string, std::unique_ptr<TagsFile>> files_;
     uint64_t last_generation_ = 0;
+    TextDecoding decoding_;
 };
 
 // A path with "." and ".." taken out, for comparing.

@@ -56,13 +56,13 @@ std::vector<RecordRef> best_records(const std::vector<TagsFile*>& files, std::st
     return refs;
 }
 
-json symbol_json(const RecordRef& ref, json location)
+json symbol_json(const RecordRef& ref, json location, const TextDecoding& decoding)
 {
     TagsRecord record = ref.get();
-    return {{"name", std::string(record.name)},
+    return {{"name", shown_name(record, decoding)},
             {"kind", symbol_kind(record)},
             {"location", std::move(location)},
-            {"containerName", shown_file(record)}};
+            {"containerName", shown_file(record, decoding)}};
 }
 
 // What a listed symbol carries for its resolve: the reading of its tags
@@ -108,7 +108,7 @@ json workspace_symbols(Session& session, const std::vector<TagsFile*>& files, st
     json symbols = json::array();
     if (session.client.resolves_symbol_ranges) {
         for (const RecordRef& ref : refs) {
-            json symbol = symbol_json(ref, {{"uri", TagsSet::source(ref).uri}});
+            json symbol = symbol_json(ref, {{"uri", TagsSet::source(ref).uri}}, session.tags.decoding());
             symbol["data"] = resolve_data(ref);
             symbols.push_back(std::move(symbol));
         }
@@ -116,7 +116,8 @@ json workspace_symbols(Session& session, const std::vector<TagsFile*>& files, st
     }
     std::vector<Place> places = session.tags.places(refs, session.documents);
     for (size_t i = 0; i < refs.size(); ++i)
-        symbols.push_back(symbol_json(refs[i], location_json(TagsSet::source(refs[i]).uri, places[i])));
+        symbols.push_back(
+            symbol_json(refs[i], location_json(TagsSet::source(refs[i]).uri, places[i]), session.tags.decoding()));
     return symbols;
 }
 
