@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <system_error>
 #include <tuple>
 
 #include "lsp/pattern_search.h"
@@ -56,7 +57,11 @@ TagsFile& TagsSet::current(const std::string& path)
     file->generation = ++last_generation_;
     // The copy of the index shares the text, which nothing writes, and
     // makes no tables of its own: fold_names reads only the text.
-    file->folding = std::async(std::launch::async, [index = file->index] { return fold_names(index); });
+    // Where no thread can start, the first search folds them itself.
+    try {
+        file->folding = std::async(std::launch::async, [index = file->index] { return fold_names(index); });
+    } catch (const std::system_error&) {
+    }
     slot = std::move(file);
     return *slot;
 }
