@@ -88,7 +88,8 @@ TEST(PatternMeaning, CPatternsWhereTheToolBlankedAComment)
         {"           int f(void)", "int f(void)", false},
         {"           int f(void)", "/*static*/ int g(void)", false},
         {"           int f(void)", "/*static int f(void)", false},
-        {"int f(void)", "int /* c */ f(void)", true},
+        {"int f(void)", "int /* c */ f(void)", false},  // one blank was no comment
+        {"int     f(void)", "int /**/ f(void)", true},
         {"int f(void)", "int /* f */(void)", false},
         {"int           g(void)", "int g(void) /* comment after */", false},
     };
