@@ -152,18 +152,20 @@ def measure_format(server_class, program, root, sample, percentile):
             server.request("workspace/symbol", {"query": query})
             warm.append((time.perf_counter() - began) * 1000)
     # The tags file written again, as a tool does (a new file renamed over
-    # the old one), then a definition and a query.
+    # the old one), then a definition and a query; five times.
     tags = os.path.join(root, "tags")
-    shutil.copyfile(tags, tags + ".new")
-    os.replace(tags + ".new", tags)
-    began = time.perf_counter()
-    answer = server.request("textDocument/definition",
-                            {"textDocument": {"uri": uri}, "position": {"line": 0, "character": 0}})
-    reread = (time.perf_counter() - began) * 1000
-    reread_right = lands_right(answer, root, sample[0])
-    began = time.perf_counter()
-    server.request("workspace/symbol", {"query": QUERIES[0]})
-    reread_symbols = (time.perf_counter() - began) * 1000
+    rereads, reread_symbols, reread_right = [], [], 0
+    for run in range(5):
+        shutil.copyfile(tags, tags + ".new")
+        os.replace(tags + ".new", tags)
+        began = time.perf_counter()
+        answer = server.request("textDocument/definition",
+                                {"textDocument": {"uri": uri}, "position": {"line": run, "character": 0}})
+        rereads.append((time.perf_counter() - began) * 1000)
+        reread_right += lands_right(answer, root, sample[run])
+        began = time.perf_counter()
+        server.request("workspace/symbol", {"query": QUERIES[run]})
+        reread_symbols.append((time.perf_counter() - began) * 1000)
     peak = server.peak_memory_kib()
     server.close()
     return {
@@ -178,8 +180,10 @@ def measure_format(server_class, program, root, sample, percentile):
                                                      % (statistics.median(cold), max(cold), min(counts), max(counts)),
         "workspace/symbol, two letters, again": "median %.1f ms, max %.1f ms"
                                                 % (statistics.median(warm), max(warm)),
-        "after the tags file is written again: definition, workspace/symbol": "%.1f ms%s, %.1f ms"
-            % (reread, "" if reread_right else " (on a wrong line)", reread_symbols),
+        "after the tags file is written again: definition, then workspace/symbol":
+            "median %.1f ms (max %.1f, %d of 5 on the right line), median %.1f ms (max %.1f)"
+            % (statistics.median(rereads), max(rereads), reread_right, statistics.median(reread_symbols),
+               max(reread_symbols)),
         "peak memory (VmHWM)": "%.1f MiB (target 64 MiB + the tags file's %.1f MiB)"
                                % (peak / 1024, tags_size / 2**20),
     }

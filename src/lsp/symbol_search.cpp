@@ -51,18 +51,27 @@ FoldedNames fold_names(const TagsIndex& index)
     size_t name_bytes = 0;
     std::string_view name;
     for (RecordWalk walk(index); walk.next_name(name) != no_record; ++records) name_bytes += name.size();
-    folded.text.reserve(name_bytes + records);
-    folded.start.reserve(records + 1);
-    folded.offset.reserve(records);
-    for (RecordWalk walk(index);;) {
+    folded.text.resize(name_bytes + records);
+    folded.start.resize(records + 1);
+    folded.offset.resize(records);
+    // The second walk finds the same names, unless the file was cut short
+    // while mapped, when it finds fewer (its bytes turned to zeros): it is
+    // held to what the first one counted either way.
+    char* out = folded.text.data();
+    const char* end = out + folded.text.size();
+    size_t record = 0;
+    for (RecordWalk walk(index); record < records; ++record) {
         uint32_t offset = walk.next_name(name);
-        if (offset == no_record) break;
-        folded.start.push_back(static_cast<uint32_t>(folded.text.size()));
-        folded.offset.push_back(offset);
-        for (char c : name) folded.text += fold_case(c);
-        folded.text += name_end;
+        if (offset == no_record || static_cast<size_t>(end - out) < name.size() + 1) break;
+        folded.start[record] = static_cast<uint32_t>(out - folded.text.data());
+        folded.offset[record] = offset;
+        for (char c : name) *out++ = fold_case(c);
+        *out++ = name_end;
     }
-    folded.start.push_back(static_cast<uint32_t>(folded.text.size()));
+    folded.start[record] = static_cast<uint32_t>(out - folded.text.data());
+    folded.start.resize(record + 1);
+    folded.offset.resize(record);
+    folded.text.resize(static_cast<size_t>(out - folded.text.data()));
     return folded;
 }
 

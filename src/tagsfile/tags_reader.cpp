@@ -28,6 +28,8 @@ int compare_with(std::string_view a, std::string_view b)
 {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
+        // Equal bytes fold alike: only where they differ is the fold needed.
+        if (a[i] == b[i]) continue;
         unsigned char x = fold(static_cast<unsigned char>(a[i]));
         unsigned char y = fold(static_cast<unsigned char>(b[i]));
         if (x != y) return x < y ? -1 : 1;

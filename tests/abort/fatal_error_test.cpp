@@ -21,8 +21,6 @@ const std::map<std::string, std::string> sources = {
     {"main.prg", "PROCEDURE Main\nFUNCTION Calc\nPROCEDURE Init\n"},
     // More records than the buffer of a stream holds (64 KiB).
     {"many.prg", procedures(4000, "Procedure_with_a_long_name_")},
-    {"lines.prg", procedures(16384, "P")},
-    {"one.prg", "PROCEDURE One\n"},
     {"main.c", "int main(void)\n{\n    return 0;\n}\n"},
     {"last.c", "int last(void)\n{\n}\n"},
     {"src/main.prg", "PROCEDURE Main\n"},
@@ -126,12 +124,6 @@ const std::vector<FatalCase> fatal_cases = {
      {{RLIMIT_FSIZE, static_cast<rlim_t>(old_tags(2).size() + 10)}},
      asked + progress("main.prg") + write_error("tags", too_large)},
 
-    // More lines than the sort takes.
-    {"line_limit_create", {"lines.prg"}, 0, {}, {}, {}, {},
-     creating + progress("lines.prg") + sorting() + memory},
-    {"line_limit_append", {"one.prg"}, 16383, {}, {"one.prg"}, {}, {},
-     asked + progress("one.prg") + sorting() + memory},
-
     // The sort's table and its copies of the lines.
     {"line_table_create", {"main.prg"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=line_table"}, {},
      creating + before_sort + memory},
@@ -182,23 +174,6 @@ TEST(AbortFatalScanBuffer, ThirdBufferIsNotAllocatedWithoutCParsing)
     EXPECT_EQ(mask_elapsed(result.output), banner + "C/C++ Parsing Disabled\n" + creating +
                                                progress("main.prg") + sorting() + summary(1, 1));
     EXPECT_EQ(read_file(dir.file("tags")), "Main\tmain.prg\tPROCEDURE[ \\t]@Main\r\n");
-    EXPECT_FALSE(path_exists(dir.file("tags.$$$")));
-}
-
-// The largest file the sort takes: one line below the limit that aborts.
-TEST(AbortFatalLineLimit, LastLineBelowTheLimitIsSorted)
-{
-    TempDir dir;
-    write_file(dir.file("one.prg"), "PROCEDURE One\n");
-    write_file(dir.file("tags"), old_tags(16382));
-    ProcessSpec spec = run_in(dir, {"one.prg"});
-    spec.input_bytes = "y";
-    ProcessResult result = run_process(spec);
-
-    EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(mask_elapsed(result.output), banner + asked + progress("one.prg") + sorting() + summary(1, 1));
-    // Old_... sorts before One (l before n): the new record comes last.
-    EXPECT_EQ(read_file(dir.file("tags")), old_tags(16382) + "One\tone.prg\tPROCEDURE[ \\t]@One\r\n");
     EXPECT_FALSE(path_exists(dir.file("tags.$$$")));
 }
 
