@@ -2,6 +2,7 @@
 #include "lsp/initialize.h"
 
 #include "lsp/lookups.h"
+#include "lsp/workspace_folders.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ json on_initialize(Session& session, const InitializeParams& params)
     session.run_tool_on_save = params.options.run_tool_on_save;
     if (params.options.program) session.tool.program = *params.options.program;
     if (params.options.args) session.tool.args = *params.options.args;
+    session.search = params.options.search;
     if (params.options.encoding) use_code_page(session, *params.options.encoding);
     current_tags(session, tags_paths_for(session, std::nullopt));
     json capabilities = {
@@ -42,6 +44,10 @@ json on_initialize(Session& session, const InitializeParams& params)
         {"documentSymbolProvider", true},
         {"completionProvider", {{"resolveProvider", false}}},
         {"hoverProvider", true},
+        {"referencesProvider", {{"workDoneProgress", true}}},
+        {"documentHighlightProvider", true},
+        {"signatureHelpProvider", {{"triggerCharacters", {"(", ","}}}},
+        {"workspace", workspace_folders_capability()},
     };
     return {{"capabilities", capabilities}, {"serverInfo", {{"name", "bramblex-lsp"}, {"version", "1"}}}};
 }

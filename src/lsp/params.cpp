@@ -85,6 +85,10 @@ ClientFeatures features_of(const json& params)
         array_at_holds(params, {"capabilities", "workspace", "symbol", "resolveSupport", "properties"}, "location.range");
     features.hover_markdown = preferred_format(params, {"capabilities", "textDocument", "hover", "contentFormat"}) ==
                               "markdown";
+    features.signature_label_offsets =
+        is_true_at(params, {"capabilities", "textDocument", "signatureHelp", "signatureInformation",
+                            "parameterInformation", "labelOffsetSupport"});
+    features.work_done_progress = is_true_at(params, {"capabilities", "window", "workDoneProgress"});
     return features;
 }
 
@@ -95,6 +99,7 @@ ServerOptions options_of(const json& params)
     ServerOptions options;
     const json* given = optional_member(params, "initializationOptions");
     if (!given || !given->is_object()) return options;
+    options.search = search_options_of(*given);
     auto run = given->find("runOnSave");
     options.run_tool_on_save = run != given->end() && run->is_boolean() && run->get<bool>();
     auto program = given->find("program");

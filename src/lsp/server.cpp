@@ -10,6 +10,8 @@
 
 #include "lsp/dispatch.h"
 #include "lsp/documents.h"
+#include "lsp/incoming.h"
+#include "platform/input_ready.h"
 #include "platform/process_watch.h"
 
 namespace {
@@ -75,10 +77,33 @@ int run_server(int input_fd, int output_fd)
         output_broken = !write_all(output_fd, frame_message(body));
     };
     Dispatcher dispatcher(session);
-    MessageReader reader;
+    Incoming incoming;
     ClientWatch watch;
     char chunk[65536];
+    // Reads up to a chunk of the input into the messages held; false at
+    // its end or on an error.
+    auto read_input = [&] {
+        ssize_t n = read(input_fd, chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+        if (n <= 0) return false;
+        incoming.feed(std::string_view(chunk, static_cast<size_t>(n)));
+        return true;
+    };
+    // A long answer asks between pieces of its work; what it reads is
+    // held for the dispatcher, in order.
+    session.request_cancelled = [&] {
+        while (input_ready(input_fd))
+            if (!read_input()) break;
+        return incoming.cancelled(session.request_id);
+    };
+    session.client_answered = [&](const json& id) { return incoming.answered(id); };
     for (;;) {
+        // Messages read while an answer was being worked out come first.
+        while (std::optional<Frame> frame = incoming.next()) {
+            dispatcher.on_frame(*frame);
+            if (dispatcher.finished()) return dispatcher.exit_status();
+        }
+        if (output_broken) return 1;
         pollfd waits[2] = {{input_fd, POLLIN, 0}, {session.runner.output_fd(), POLLIN, 0}};
         int count = waits[1].fd >= 0 ? 2 : 1;
         int ready = poll(waits, count, watch.poll_timeout_ms(session));
@@ -95,14 +120,6 @@ int run_server(int input_fd, int output_fd)
             if (outcome) report_all(session, std::move(outcome));
         }
         if (waits[0].revents == 0) continue;
-        ssize_t n = read(input_fd, chunk, sizeof chunk);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) return dispatcher.status_at_end_of_input();
-        reader.feed(std::string_view(chunk, static_cast<size_t>(n)));
-        while (std::optional<Frame> frame = reader.next()) {
-            dispatcher.on_frame(*frame);
-            if (dispatcher.finished()) return dispatcher.exit_status();
-        }
-        if (output_broken) return 1;
+        if (!read_input()) return dispatcher.status_at_end_of_input();
     }
 }

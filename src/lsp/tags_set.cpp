@@ -67,6 +67,11 @@ void TagsSet::mark_changed(const std::string& path)
     if (found != files_.end() && found->second) found->second->stale = true;
 }
 
+void TagsSet::forget_unless(const std::function<bool(const std::string& path)>& keep)
+{
+    std::erase_if(files_, [&](const auto& entry) { return !keep(entry.first); });
+}
+
 TagsRecord RecordRef::get() const
 {
     TagsRecord record;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -95,6 +96,10 @@ public:
     // was last read (or when forced, after a watcher's notice).
     TagsFile& current(const std::string& path);
     void mark_changed(const std::string& path);
+    // Lets go of every tags file for which keep says no (those of a
+    // workspace folder the client removed); one asked for again is read
+    // afresh.
+    void forget_unless(const std::function<bool(const std::string& path)>& keep);
     bool holds(const std::string& path) const { return files_.count(path) != 0; }
 
     // The source file of a record; the reference holds as long as the

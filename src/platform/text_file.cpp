@@ -22,12 +22,20 @@ int open_flags(OpenMode mode)
 {
     switch (mode) {
     case OpenMode::read: return O_RDONLY;
-    case OpenMode::update: return O_RDWR;
-    case OpenMode::create_update: return O_RDWR | O_CREAT | O_TRUNC;
+    case OpenMode::update: return O_RDWR | O_NONBLOCK;
+    case OpenMode::create_update: return O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK;
     case OpenMode::create_write: return O_WRONLY | O_CREAT | O_TRUNC;
+    case OpenMode::create_new: return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
     case OpenMode::read_regular: return O_RDONLY | O_NONBLOCK;
     }
     return O_RDONLY;
+}
+
+// Modes that refuse anything but a regular file (a FIFO, a device, a
+// directory), opened without waiting for a FIFO's other end.
+bool regular_only(OpenMode mode)
+{
+    return mode == OpenMode::read_regular || mode == OpenMode::update || mode == OpenMode::create_update;
 }
 
 void clear_read_state(StreamState& s)
@@ -157,7 +165,7 @@ bool text_open(TextFile& stream, const char* name, OpenMode mode)
 {
     StreamState& s = state_of(stream);
     s = StreamState{};
-    bool reads = mode != OpenMode::create_write;
+    bool reads = mode != OpenMode::create_write && mode != OpenMode::create_new;
     bool writes = mode != OpenMode::read && mode != OpenMode::read_regular;
     if (reads) s.read_buf = take_text_buffer();
     if (writes) s.write_buf = take_text_buffer();
@@ -169,10 +177,10 @@ bool text_open(TextFile& stream, const char* name, OpenMode mode)
         return false;
     }
     s.fd = open(name, open_flags(mode) | O_CLOEXEC, 0666);
-    if (s.fd >= 0 && mode == OpenMode::read_regular && !keep_identity_of_regular_file(s)) {
+    if (s.fd >= 0 && regular_only(mode) && !keep_identity_of_regular_file(s)) {
         close(s.fd);
         s.fd = -1;
-        errno = EINVAL;
+        errno = not_a_regular_file;
     }
     if (s.fd < 0) {
         int saved = errno;

@@ -200,7 +200,7 @@ void write_line(TextFile& temp, const SortLine& line)
 void write_temp_file(const LineTable& table)
 {
     TextFile temp;
-    if (!text_open(temp, temp_file_name, OpenMode::create_write)) fatal_open(temp_file_name, errno);
+    open_temp_file(temp);
     // It is synced before it takes the tags file's place.
     text_write_back_early(temp);
     for (int64_t i = 0; i < table.used; ++i) {

@@ -54,6 +54,12 @@ const ReadCase read_cases[] = {
     {"Ctrl-Z at the start", "\x1A" "ab\n", {}},
     {"Ctrl-Z after CR", "ab\r\x1A\n", {"ab"}},
     {"NUL inside a line", nul_line + "ef\n", {nul_line, "ef\n"}},
+    // After a NUL the rest of the line is taken in bulk: CRs still dropped,
+    // a Ctrl-Z still ending the text, the 999 characters still counted.
+    {"NULs, CRs and Ctrl-Z after a NUL", std::string("a\0b\0\0c\r\r\rd\r\ne\0\x1A" "f\n", 17),
+     {std::string("a\0b\0\0cd\n", 8), std::string("e\0", 2)}},
+    {"NULs and CRs in a long line", std::string(400, '\0') + std::string(10, '\r') + std::string(700, '\0') + "x\n",
+     {std::string(999, '\0'), std::string(101, '\0') + "x\n"}},
     {"2,500 characters", std::string(2499, 'x') + "\n",
      {std::string(999, 'x'), std::string(999, 'x'), std::string(501, 'x') + "\n"}},
     {"999 characters and LF", std::string(999, 'y') + "\nz\n", {std::string(999, 'y'), "\n", "z\n"}},
