@@ -172,7 +172,10 @@ std::vector<Place> TagsSet::places(const std::vector<RecordRef>& refs, const Ope
                 out[i] = known->place;
                 continue;
             }
-            if (!text) text = decoding_.as_utf8(read_small_file(path, largest_source_file, &stamp).value_or(std::string{}));
+            if (!text) {
+                text = read_small_file(path, largest_source_file, &stamp).value_or(std::string{});
+                decoding_.make_utf8(*text);
+            }
             out[i] = place_in(DecodedRecord(refs[i].get(), decoding_).record, *text);
             if (stamp.exists) refs[i].tags->resolved[refs[i].record] = {stamp, out[i]};
         }
