@@ -42,7 +42,12 @@ TEST_P(ConcurrentWaitInterrupt, TakesTheAbortPathAndLeavesTheOtherRunsFiles)
     ASSERT_FALSE(end.timed_out) << "the wait did not end";
     EXPECT_EQ(end.term_signal, 0);
     EXPECT_EQ(end.exit_code, 1);
-    EXPECT_EQ(session.output, on_terminal(banner + waiting) + c.echo + on_terminal(aborted_kept));
+    // The terminal sends the signal before it echoes the key, so that a
+    // loaded machine may show the abort message first.
+    const std::string waited = on_terminal(banner + waiting);
+    const std::string kept = on_terminal(aborted_kept);
+    EXPECT_TRUE(session.output == waited + c.echo + kept || session.output == waited + kept + c.echo)
+        << testing::PrintToString(session.output);
     EXPECT_EQ(read_file(dir.file("tags")), other_tags);
     EXPECT_EQ(read_file(dir.file("tags.$$$")), other_temp);
 }
