@@ -4,7 +4,6 @@
 // passed over.
 #pragma once
 
-#include <dirent.h>
 #include <string>
 
 // True when name matches pattern: letter case is ignored, '*' matches any
@@ -12,10 +11,17 @@
 // a name without an extension (so "*.*" matches every name).
 bool wildcard_match(const char* pattern, const char* name);
 
+// True when a name a directory lists is one of the spec's: not hidden, fit
+// for a record and matching pattern.  The same rules on every system.
+bool listed_name_matches(const char* pattern, const char* name);
+
+// The system's handle on the directory being listed.
+struct DirListing;
+
 struct DirSearch {
-    DIR* dir = nullptr;
-    std::string dir_part;   // the file spec up to and including its last '/'
-    std::string pattern;    // the file spec after its last '/'
+    DirListing* listing = nullptr;
+    std::string dir_part;   // the file spec up to and including its last separator
+    std::string pattern;    // the file spec after its last separator
     std::string path;       // dir_part + bare name of the current match
     const char* bare_name = nullptr;  // the current match without its directory
     int open_error = 0;     // errno when the directory could not be read, else 0

@@ -1,7 +1,8 @@
-// Buffered text-mode file streams over POSIX file descriptors.
+// Buffered text-mode file streams over the system's file descriptors.
 #include "platform/text_file.h"
 
 #include "platform/byte_search.h"
+#include "platform/descriptor_io.h"
 #include "platform/file_ops.h"
 #include "platform/file_sync.h"
 
@@ -9,11 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <iterator>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -78,16 +76,16 @@ void unregister_open(TextFile& file)
     file.next_open = file.prev_open = nullptr;
 }
 
-int open_flags(OpenMode mode)
+DescriptorAccess descriptor_access(OpenMode mode)
 {
     switch (mode) {
-    case OpenMode::read: return O_RDONLY;
-    case OpenMode::update: return O_RDWR;
-    case OpenMode::create_update: return O_RDWR | O_CREAT | O_TRUNC;
-    case OpenMode::create_write: return O_WRONLY | O_CREAT | O_TRUNC;
-    case OpenMode::read_regular: return O_RDONLY | O_NONBLOCK;
+    case OpenMode::read: return DescriptorAccess::read;
+    case OpenMode::update: return DescriptorAccess::read_write;
+    case OpenMode::create_update: return DescriptorAccess::create_read_write;
+    case OpenMode::create_write: return DescriptorAccess::create_write;
+    case OpenMode::read_regular: return DescriptorAccess::read_not_waiting;
     }
-    return O_RDONLY;
+    return DescriptorAccess::read;
 }
 
 void clear_read_state(TextFile& file)
@@ -113,7 +111,7 @@ bool write_out(TextFile& file)
         return false;
     }
     if (file.truncate_on_write && file.write_len > 0) {
-        if (ftruncate(file.fd, file.raw_offset) != 0) {
+        if (!descriptor_truncate(file.fd, file.raw_offset)) {
             file.write_error = errno;
             return false;
         }
@@ -121,7 +119,7 @@ bool write_out(TextFile& file)
     }
     size_t done = 0;
     while (done < file.write_len) {
-        ssize_t n = write(file.fd, file.write_buf + done, file.write_len - done);
+        ptrdiff_t n = descriptor_write(file.fd, file.write_buf + done, file.write_len - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             file.write_error = errno;
@@ -148,7 +146,7 @@ bool start_writing(TextFile& file)
 {
     if (file.writing) return true;
     int64_t logical = file.raw_offset - static_cast<int64_t>(file.read_end - file.read_pos);
-    if (lseek(file.fd, logical, SEEK_SET) < 0) {
+    if (!descriptor_seek(file.fd, logical)) {
         file.write_error = errno;
         return false;
     }
@@ -215,7 +213,7 @@ bool fill(TextFile& file)
         file.writing = false;
     }
     for (;;) {
-        ssize_t n = read(file.fd, file.read_buf, text_buffer_size);
+        ptrdiff_t n = descriptor_read(file.fd, file.read_buf, text_buffer_size);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             file.read_error = errno;
@@ -260,9 +258,9 @@ bool text_open(TextFile& file, const char* name, OpenMode mode)
         errno = ENOMEM;
         return false;
     }
-    file.fd = open(name, open_flags(mode) | O_CLOEXEC, 0666);
+    file.fd = descriptor_open(name, descriptor_access(mode));
     if (file.fd >= 0 && mode == OpenMode::read_regular && !keep_identity_of_regular_file(file)) {
-        close(file.fd);
+        descriptor_close(file.fd);
         file.fd = -1;
         errno = EINVAL;
     }
@@ -357,9 +355,7 @@ bool text_count_lines(TextFile& file, TextLineCount& count)
 
 int64_t text_file_size(const TextFile& file)
 {
-    struct stat status;
-    if (file.fd < 0 || fstat(file.fd, &status) != 0) return -1;
-    return static_cast<int64_t>(status.st_size);
+    return file.fd < 0 ? -1 : descriptor_size(file.fd);
 }
 
 bool text_write(TextFile& file, const char* text, size_t len)
@@ -425,7 +421,7 @@ void text_write_back_early(TextFile& file)
 bool text_rewind(TextFile& file)
 {
     if (file.writing && !write_out(file)) return false;
-    if (lseek(file.fd, 0, SEEK_SET) < 0) return false;
+    if (!descriptor_seek(file.fd, 0)) return false;
     file.writing = false;
     file.truncate_on_write = false;
     file.raw_offset = 0;
@@ -438,7 +434,7 @@ bool text_rewind(TextFile& file)
 bool text_seek_for_append(TextFile& file, int64_t offset, bool cut_after)
 {
     if (file.writing && !write_out(file)) return false;
-    if (lseek(file.fd, offset, SEEK_SET) < 0) return false;
+    if (!descriptor_seek(file.fd, offset)) return false;
     clear_read_state(file);
     file.raw_offset = offset;
     move_write_back(file);
@@ -452,7 +448,7 @@ bool text_close(TextFile& file)
     if (file.fd < 0) return true;
     bool ok = !file.writing || write_out(file);
     int saved = errno;
-    if (close(file.fd) != 0 && ok) {
+    if (!descriptor_close(file.fd) && ok) {
         ok = false;
         saved = errno;
     }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <pthread.h>
+#include <cstdint>
 
 class WorkerThread {
 public:
@@ -17,8 +17,8 @@ public:
     void join();
 
 private:
-    pthread_t handle{};
+    uintptr_t handle = 0;  // the system's own: a pthread_t, or a Windows thread handle
     bool running = false;
-    void* stack = nullptr;  // mapped for the thread, unmapped after the join
+    void* stack = nullptr;  // mapped for the thread where the system lets it, unmapped after the join
     size_t stack_mapped = 0;
 };

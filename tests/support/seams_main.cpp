@@ -8,6 +8,8 @@
 //   BRAMBLEX_TAGS_DIRECTORY_AT=point  at that point "tags" is removed and a
 //                                 directory holding one file takes its name
 #include <csignal>
+
+#include "platform/process_start.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,7 +79,7 @@ void act_at(const char* where)
 int main(int argc, char** argv)
 {
     ProgramStart started = clock_start();
-    signal(SIGPIPE, SIG_IGN);
+    prepare_process();
     int scan_workers = 0;
     if (const char* spec = getenv("BRAMBLEX_FAIL_ALLOC")) {
         failing_site = spec;

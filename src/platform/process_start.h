@@ -1,0 +1,16 @@
+// What the process is started with: its arguments, and standard streams
+// that carry the tool's bytes unchanged.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Readies the process for a run, first thing in main: a console that goes
+// away must not stop a run halfway (SIGPIPE is ignored on POSIX), and the
+// standard streams pass bytes through as they are (no line-end rules of the
+// system's own on Windows, and a console shown UTF-8).
+void prepare_process();
+
+// The command line's arguments, program name first, as UTF-8 (on Windows
+// the system's own wide command line, converted; elsewhere argv itself).
+std::vector<std::string> program_arguments(int argc, char** argv);
