@@ -3,12 +3,11 @@
 #include "lsp/server.h"
 
 #include <cerrno>
-#include <csignal>
-#include <poll.h>
-#include <unistd.h>
 
 #include "lsp/dispatch.h"
 #include "lsp/requests.h"
+#include "platform/descriptor_io.h"
+#include "platform/input_wait.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ bool write_all(int fd, const std::string& bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        ptrdiff_t n = descriptor_write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
@@ -37,9 +36,6 @@ void report_all(Session& session, std::optional<ToolOutcome> outcome)
 
 int run_server(int input_fd, int output_fd)
 {
-    // A client that closes its end makes writes fail instead of ending the
-    // server by a signal.
-    signal(SIGPIPE, SIG_IGN);
     bool output_broken = false;
     Session session;
     session.send = [&](const json& message) {
@@ -51,18 +47,15 @@ int run_server(int input_fd, int output_fd)
     MessageReader reader;
     char chunk[65536];
     for (;;) {
-        pollfd waits[2] = {{input_fd, POLLIN, 0}, {session.runner.output_fd(), POLLIN, 0}};
-        int count = waits[1].fd >= 0 ? 2 : 1;
-        if (poll(waits, count, -1) < 0) {
-            if (errno == EINTR) continue;
-            return 1;
-        }
-        if (count == 2 && waits[1].revents != 0) {
+        int waits[2] = {input_fd, session.runner.output_fd()};
+        int ready = wait_for_input(waits, waits[1] >= 0 ? 2 : 1);
+        if (ready < 0) return 1;
+        if (ready & 2) {
             std::optional<ToolOutcome> outcome = session.runner.on_output();
             if (outcome) report_all(session, std::move(outcome));
         }
-        if (waits[0].revents == 0) continue;
-        ssize_t n = read(input_fd, chunk, sizeof chunk);
+        if (!(ready & 1)) continue;
+        ptrdiff_t n = descriptor_read(input_fd, chunk, sizeof chunk);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return dispatcher.status_at_end_of_input();
         reader.feed(std::string_view(chunk, static_cast<size_t>(n)));

@@ -8,6 +8,8 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "files.h"
+
 struct ResourceLimit {
     int resource;  // RLIMIT_NOFILE, RLIMIT_FSIZE, ...
     rlim_t value;
@@ -56,20 +58,3 @@ std::vector<std::string> clean_environment();
 // Path of the tool under test and of its fault-injection build.
 std::string tool_path();
 std::string seam_tool_path();
-
-// A fresh temporary directory, removed with its contents on destruction.
-struct TempDir {
-    std::string path;
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
-
-void write_file(const std::string& path, const std::string& bytes);
-std::optional<std::string> read_file(const std::string& path);
-bool path_exists(const std::string& path);
-
-// Replaces the elapsed time of the summary ("in 1.23 Seconds") by "in X.XX".
-std::string mask_elapsed(const std::string& output);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <string>
+#include <vector>
 #include <windows.h>
 
 #include "platform/win/system_errors.h"
@@ -23,6 +25,40 @@ constexpr DWORD rename_retry_ms = 40;
 bool held_by_a_reader(DWORD error)
 {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// The class of SetFileInformationByHandle for a rename with flags, which
+// MinGW-w64 declares only for a later _WIN32_WINNT than it can be given:
+// FileDispositionInfoEx is 21, this the one after it.
+constexpr auto file_rename_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// The rename with the POSIX semantics of Windows 10 and later: a reader
+// that opened the old file allowing its deletion (as the tool and the
+// server do) keeps reading the old file while the new one takes its name.
+// Older systems refuse the call, and MoveFileExW does the rename then.
+bool replace_posix_style(const std::wstring& from, const std::wstring& to, DWORD& error)
+{
+    HANDLE handle = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return false;
+    }
+    DWORD full_length = GetFullPathNameW(to.c_str(), 0, nullptr, nullptr);
+    std::wstring full(full_length, L'\0');
+    full.resize(GetFullPathNameW(to.c_str(), full_length, full.data(), nullptr));
+    size_t name_bytes = full.size() * sizeof(wchar_t);
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name_bytes);
+    memcpy(info->FileName, full.data(), name_bytes);
+    bool renamed = !full.empty() &&
+                   SetFileInformationByHandle(handle, file_rename_info_ex, info, static_cast<DWORD>(buffer.size()));
+    error = renamed ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(handle);
+    return renamed;
 }
 
 }  // namespace
@@ -50,9 +86,15 @@ bool rename_file(const char* from, const char* to)
     std::wstring wide_from = wide_text(from);
     std::wstring wide_to = wide_text(to);
     for (int attempt = 1;; ++attempt) {
+        DWORD error = ERROR_SUCCESS;
+        if (replace_posix_style(wide_from, wide_to, error)) return true;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            errno = errno_for_system_error(error);
+            return false;
+        }
         if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
-        DWORD error = GetLastError();
+        error = GetLastError();
         if (!held_by_a_reader(error) || attempt == rename_attempts) {
             errno = errno_for_system_error(error);
             return false;
