@@ -6,7 +6,9 @@ for timing the tag builder, or one sample file for the microbenchmarks.
                                           gets the records the tool should
                                           write, one a line, in file order;
                                           NAME is files20, files100, files300
-                                          (small projects), medium or large
+                                          (small projects), medium, large, or
+                                          tree (a project in 520 folders, for
+                                          the option -R)
   gen_corpus.py sample c|prg|tags FILE    one typical C file, .prg file, or
                                           16,383 tags lines as they are found
 
@@ -16,6 +18,7 @@ random source of its own rather than the language's."""
 import hashlib
 import multiprocessing
 import os
+import shutil
 import sys
 
 sys.dont_write_bytecode = True  # keep the source tree free of caches
@@ -36,7 +39,11 @@ SIZES = {
     "files300": {"files": 300, "bytes": 5 * MIB, "definitions": 1500},
     "medium": {"files": 500, "bytes": 20 * MIB, "definitions": 6000},
     "large": {"files": 2000, "bytes": 150 * MIB, "definitions": 13000},
+    "tree": {"files": 10000, "bytes": 100 * MIB, "definitions": 212000, "folders": 520},
 }
+
+# The first folders of the tree; the others are named after the modules.
+TOP_FOLDERS = ["source", "include", "contrib", "tests", "utils", "Docs", "RTL", "lib"]
 
 # extension: (share of the files, definitions per byte relative to C, writer)
 KINDS = {
@@ -60,10 +67,32 @@ def pick_kind(rng):
     raise AssertionError("shares exhausted")
 
 
+def plan_folders(rng, count):
+    """Folder paths ("" for the top, the others ending in "/"): each new
+    folder goes into one of those before it, at most five levels deep, so
+    that some folders hold many subfolders and some none."""
+    folders = [""]
+    while len(folders) < count:
+        parent = rng.pick(folders) if len(folders) > len(TOP_FOLDERS) else ""
+        if parent.count("/") >= 5:
+            continue
+        if parent == "":
+            name = TOP_FOLDERS[len(folders) - 1] if len(folders) <= len(TOP_FOLDERS) else rng.pick(MODULES)
+        else:
+            name = rng.pick(MODULES) + rng.pick(["", "", "_old", "2", "Ext", "-win"])
+        if rng.chance(15):
+            name = name.capitalize()
+        path = parent + name + "/"
+        if path not in folders:
+            folders.append(path)
+    return folders
+
+
 def plan_corpus(size_name):
     """One entry per file: name, kind, target size, definitions, line ends."""
     size = SIZES[size_name]
     rng = Rng(derive_seed(SEED, len(size_name), size["files"]))
+    folders = plan_folders(rng, size["folders"]) if "folders" in size else [""]
     plan = []
     for index in range(size["files"]):
         ext = pick_kind(rng)
@@ -71,7 +100,8 @@ def plan_corpus(size_name):
         dos = ext in DOS_KINDS
         eol = rng.pick(["crlf"] * 6 + ["lf"] * 3 + ["mixed"] if dos else
                        ["lf"] * 6 + ["crlf"] * 3 + ["mixed"])
-        name = "%s%04d.%s" % (MODULES[rng.below(len(MODULES))], index, ext)
+        folder = rng.pick(folders) if len(folders) > 1 else ""
+        name = folder + "%s%04d.%s" % (MODULES[rng.below(len(MODULES))], index, ext)
         plan.append({"name": name, "ext": ext, "weight": weight, "eol": eol,
                      "ctrl_z": dos and rng.chance(10), "seed": derive_seed(SEED, index)})
     total_weight = sum(entry["weight"] for entry in plan)
@@ -86,7 +116,7 @@ def plan_corpus(size_name):
 
 def generate_file(entry):
     rng = Rng(entry["seed"])
-    writer = SourceWriter(entry["name"], rng, entry["eol"])
+    writer = SourceWriter(os.path.basename(entry["name"]), rng, entry["eol"], entry["name"])
     KINDS[entry["ext"]][2](writer, rng, entry["target"], entry["defs"])
     return writer.finish(entry["ctrl_z"]), writer.records
 
@@ -94,7 +124,9 @@ def generate_file(entry):
 def write_file(task):
     entry, directory = task
     data, records = generate_file(entry)
-    with open(os.path.join(directory, entry["name"]), "wb") as out:
+    path = os.path.join(directory, entry["name"])
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
         out.write(data)
     return len(data), records
 
@@ -119,9 +151,8 @@ def make_corpus(size_name, directory):
             if old.read() == stamp:
                 print("%s: up to date" % directory)
                 return
-    os.makedirs(directory, exist_ok=True)
-    for name in os.listdir(directory):
-        os.remove(os.path.join(directory, name))
+    shutil.rmtree(directory, ignore_errors=True)
+    os.makedirs(directory)
     plan = plan_corpus(size_name)
     with multiprocessing.Pool(min(8, os.cpu_count() or 1)) as pool:
         results = pool.map(write_file, [(entry, directory) for entry in plan], chunksize=4)

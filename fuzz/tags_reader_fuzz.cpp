@@ -15,6 +15,7 @@
 #include "lsp/source_text.h"
 #include "lsp/symbol_search.h"
 #include "lsp/tags_set.h"
+#include "reference_line_search.h"
 #include "tagsfile/tags_reader.h"
 
 namespace {
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<uint32_t> found = find_tags(index, record.name, false);
         if (std::find(found.begin(), found.end(), number) == found.end())
             invariant_failed("a record not found by its name", std::string(record.name));
-        size_t line = find_record_line(record, source.lines);
+        size_t line = reference_record_line(record, source.lines);
         if (line != 0 && line >= source.lines.size()) invariant_failed("a line beyond the source", std::to_string(line));
         // The server's search, over the whole text: the line it finds is a
         // line of the source, with its text.

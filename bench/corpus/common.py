@@ -91,10 +91,13 @@ TOP_LEVEL_WORDS = ("RETU", "RETURN", "QUIT")
 
 class SourceWriter:
     """Collects the lines of one source file with its line ends, and the
-    records that the tool writes for the definitions placed in it."""
+    records that the tool writes for the definitions placed in it.  name
+    is the file's bare name; path, when the file lies in a folder, the name
+    with the folder in front, which the records' file field holds."""
 
-    def __init__(self, name, rng, eol_mode):
+    def __init__(self, name, rng, eol_mode, path=None):
         self.name = name
+        self.path = path or name
         self.rng = rng
         self.eol_mode = eol_mode  # "lf", "crlf" or "mixed"
         self.parts = []
@@ -125,7 +128,7 @@ class SourceWriter:
             self.file_record()
 
     def record(self, tag, pattern):
-        self.records.append("%s\t%s\t%s" % (tag, self.name, pattern))
+        self.records.append("%s\t%s\t%s" % (tag, self.path, pattern))
 
     def keyword_record(self, name, keyword, is_static):
         self.record(name, "%s%s[ \\t]@%s" % ("(s)" if is_static else "", keyword, name))
@@ -137,7 +140,7 @@ class SourceWriter:
         self.record(name, c_pattern(line))
 
     def file_record(self):
-        self.records.append("%s\t%s\t" % (self.name.split(".")[0], self.name))
+        self.records.append("%s\t%s\t" % (self.name.split(".")[0], self.path))
 
     def finish(self, ctrl_z=False):
         if not self.records:

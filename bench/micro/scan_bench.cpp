@@ -19,7 +19,7 @@ constexpr int64_t tags_restart_bytes = 64 << 20;
 
 void restart_tags_when_large(benchmark::State& state)
 {
-    if (tags_out().file.raw_offset <= tags_restart_bytes) return;
+    if (tags_out().file.file_offset() <= tags_restart_bytes) return;
     state.PauseTiming();
     text_close(tags_out().file);
     open_tags_out();

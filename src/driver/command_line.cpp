@@ -16,10 +16,36 @@ namespace {
 constexpr const char* environment_variable = "BRAMBLEX";
 constexpr const char* word_separators = " \t";
 
-// Applies an option word given without its leading '-' or '/'.
+constexpr const char* usage_head =
+    "Usage: bramblex [option ...] [file spec ...]\n"
+    "Writes a record for every definition found in the files that match the\n"
+    "file specs to the tags file \"tags\" in the current directory, and sorts it.\n"
+    "\n"
+    "In a file spec '*' matches any run of characters and '?' any one, in any\n"
+    "letter case; a spec may name a directory, as in lib/*.c.  Without specs:\n"
+    " ";
+constexpr const char* usage_tail =
+    "\n"
+    "\n"
+    "Options begin with '-' or '/' and may be written in any letter case:\n"
+    "  -R         search each spec's directory and every directory below it,\n"
+    "             except those whose names begin with '.' and links to them\n"
+    "  -NOC       no C/C++ definitions (a second -NOC turns them on again)\n"
+    "  -$         as the first argument: print the command line first\n"
+    "  --help     print this text and do nothing else\n"
+    "  --version  print the version and do nothing else\n"
+    "\n"
+    "The variable BRAMBLEX holds more words, taken before the arguments.\n"
+    "\n"
+    "Example: the xBase and C sources of the whole tree below this directory\n"
+    "  bramblex -R '*.prg' '*.c'\n";
+
+// Applies an option word given without its leading '-' or '/'.  NOC
+// toggles; R only turns the walk of the tree on.
 void handle_option(const char* word, ScanSettings& settings)
 {
     if (compare_nocase(word, "NOC") == 0) settings.c_parsing = !settings.c_parsing;
+    else if (compare_nocase(word, "R") == 0) settings.whole_tree = true;
 }
 
 void handle_word(const char* word, SpecList& list, ScanSettings& settings)
@@ -50,6 +76,28 @@ void split_environment_words(const char* value, std::vector<std::string>& enviro
 }
 
 }  // namespace
+
+InfoRequest information_asked(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* word = argv[i];
+        if (word[0] != '-' && word[0] != '/') continue;
+        if (compare_nocase(word + 1, "-help") == 0) return InfoRequest::usage;
+        if (compare_nocase(word + 1, "-version") == 0) return InfoRequest::version;
+    }
+    return InfoRequest::none;
+}
+
+void print_information(InfoRequest request)
+{
+    if (request == InfoRequest::version) {
+        console_printf("%s", version_line);
+        return;
+    }
+    console_printf("%s", usage_head);
+    for (const char* spec : default_specs) console_printf(" %s", spec);
+    console_printf("%s", usage_tail);
+}
 
 void set_default_specs(SpecList& list)
 {

@@ -15,6 +15,25 @@ struct SpecList {
     std::vector<std::string> environment_words;
 };
 
+// The first line of the banner, and all that --version prints.
+constexpr const char* version_line = "BRAMBLEX v2\n";
+
+// What the command line asks for instead of a run.
+enum class InfoRequest {
+    none,
+    usage,    // --help
+    version,  // --version
+};
+
+// The first argument that asks for the usage text or the version: the
+// option word "-help" or "-version" (so --help, --version) in any letter
+// case.  Only the command line asks; in the variable they are unknown
+// words.
+InfoRequest information_asked(int argc, char** argv);
+
+// Prints the usage text or the version line to standard output.
+void print_information(InfoRequest request);
+
 // The seven file specs scanned when the user names none.
 extern const char* const default_specs[7];
 

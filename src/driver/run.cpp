@@ -17,6 +17,7 @@
 #include "platform/file_ops.h"
 #include "platform/interrupt.h"
 #include "platform/keyboard.h"
+#include "platform/text_buffer_pool.h"
 #include "platform/text_file.h"
 #include "scan/scanner.h"
 #include "tagsfile/tags_place.h"
@@ -28,9 +29,8 @@ bool (*handler_install_hook)() = nullptr;
 
 namespace {
 
-constexpr const char* banner =
-    "BRAMBLEX v2\n"
-    "Tags file builder for xBase, BASIC, assembler and C/C++ sources\n";
+// Printed after version_line.
+constexpr const char* banner_purpose = "Tags file builder for xBase, BASIC, assembler and C/C++ sources\n";
 constexpr const char* append_question = "Add to existing TAGS file? ";
 constexpr const char* creating_message = "Creating TAGS file\n";
 constexpr const char* summary_format =
@@ -83,9 +83,9 @@ void open_for_append(RunState& run)
         run.tags.supply_line_end_before_first_record();
     }
     // Appending after a failed read would cut off the lines not counted.
-    if (tags.read_error) fatal_read(tags_file_name, tags.read_error);
-    bool cut_after = tags.saw_ctrl_z;
-    if (!text_seek_for_append(tags, tags.text_end_offset, cut_after)) fatal_open(tags_file_name, errno);
+    if (tags.read_error()) fatal_read(tags_file_name, tags.read_error());
+    bool cut_after = tags.ended_at_ctrl_z();
+    if (!text_seek_for_append(tags, tags.text_end_offset(), cut_after)) fatal_open(tags_file_name, errno);
     run.new_file = false;
 }
 
@@ -113,10 +113,16 @@ void finish_without_records(RunState& run)
 
 int run_once(RunState& run, int argc, char** argv, int scan_workers)
 {
+    // --help and --version: nothing else is printed, scanned or opened.
+    if (InfoRequest request = information_asked(argc, argv); request != InfoRequest::none) {
+        print_information(request);
+        fflush(stdout);
+        return 0;
+    }
     run.settings.workers = scan_workers;
     set_default_specs(run.spec_list);
     echo_command_line(argc, argv);
-    console_printf("%s", banner);
+    console_printf("%s%s", version_line, banner_purpose);
     parse_command_line(argc, argv, run.spec_list, run.settings);
 
     if (!install_handler()) return 1;

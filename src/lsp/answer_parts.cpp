@@ -1,4 +1,4 @@
-// Reading request parameters and making the common parts of answers.
+// The common parts of answers.
 #include "lsp/answer_parts.h"
 
 namespace {
@@ -17,28 +17,6 @@ bool is_qualified(const TagsRecord& record)
 }
 
 }  // namespace
-
-const json& member(const json& object, const char* key)
-{
-    if (!object.is_object()) throw BadParams{std::string("not an object where ") + key + " is expected"};
-    auto found = object.find(key);
-    if (found == object.end()) throw BadParams{std::string("missing ") + key};
-    return *found;
-}
-
-std::string string_member(const json& object, const char* key)
-{
-    const json& value = member(object, key);
-    if (!value.is_string()) throw BadParams{std::string(key) + " is no string"};
-    return value.get<std::string>();
-}
-
-size_t position_member(const json& object, const char* key)
-{
-    const json& value = member(object, key);
-    if (!value.is_number_integer() || value.get<int64_t>() < 0) throw BadParams{std::string(key) + " is no position"};
-    return static_cast<size_t>(value.get<int64_t>());
-}
 
 json range_json(uint32_t line, uint32_t start, uint32_t end)
 {

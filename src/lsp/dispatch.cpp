@@ -1,42 +1,43 @@
 // Routing of messages to handlers, with the protocol's error answers.
 #include "lsp/dispatch.h"
 
-#include <functional>
 #include <map>
 
+#include "lsp/documents.h"
+#include "lsp/initialize.h"
 #include "lsp/requests.h"
 
 namespace {
 
-using RequestHandler = json (*)(Session&, const json&);
-using NotificationHandler = void (*)(Session&, const json&);
-
-json on_shutdown(Session&, const json&)
+json on_shutdown(Session&, const NoParams&)
 {
     return nullptr;
 }
 
+void ignore_notification(Session&, const NoParams&) {}
+
+// Every method by name, each handler with the structure its parameters are
+// read into.
 const std::map<std::string, RequestHandler, std::less<>> request_handlers = {
-    {"textDocument/definition", on_definition},
-    {"textDocument/declaration", on_definition},
-    {"textDocument/documentSymbol", on_document_symbol},
-    {"textDocument/completion", on_completion},
-    {"textDocument/hover", on_hover},
-    {"workspace/symbol", on_workspace_symbol},
-    {"workspaceSymbol/resolve", on_workspace_symbol_resolve},
-    {"shutdown", on_shutdown},
+    {"initialize", request_handler(on_initialize)},
+    {"textDocument/definition", request_handler(on_definition)},
+    {"textDocument/declaration", request_handler(on_definition)},
+    {"textDocument/documentSymbol", request_handler(on_document_symbol)},
+    {"textDocument/completion", request_handler(on_completion)},
+    {"textDocument/hover", request_handler(on_hover)},
+    {"workspace/symbol", request_handler(on_workspace_symbol)},
+    {"workspaceSymbol/resolve", request_handler(on_workspace_symbol_resolve)},
+    {"shutdown", request_handler(on_shutdown)},
 };
 
-void ignore_notification(Session&, const json&) {}
-
 const std::map<std::string, NotificationHandler, std::less<>> notification_handlers = {
-    {"initialized", on_initialized},
-    {"textDocument/didOpen", on_did_open},
-    {"textDocument/didChange", on_did_change},
-    {"textDocument/didClose", on_did_close},
-    {"textDocument/didSave", on_did_save},
-    {"workspace/didChangeWatchedFiles", on_watched_files_changed},
-    {"$/cancelRequest", ignore_notification},  // every request is answered at once
+    {"initialized", notification_handler(on_initialized)},
+    {"textDocument/didOpen", notification_handler(on_did_open)},
+    {"textDocument/didChange", notification_handler(on_did_change)},
+    {"textDocument/didClose", notification_handler(on_did_close)},
+    {"textDocument/didSave", notification_handler(on_did_save)},
+    {"workspace/didChangeWatchedFiles", notification_handler(on_watched_files_changed)},
+    {"$/cancelRequest", notification_handler(ignore_notification)},  // every request is answered at once
 };
 
 bool is_valid_id(const json& id)
@@ -132,29 +133,22 @@ void Dispatcher::on_request(const json& id, const std::string& method, const jso
         reply_error(id, rpc_error::invalid_request, "the server is shut down");
         return;
     }
+    auto handler = request_handlers.find(method);
+    if (handler == request_handlers.end()) {
+        reply_error(id, rpc_error::method_not_found, "unknown method " + method);
+        return;
+    }
+    if (method == "initialize" && phase_ != Phase::uninitialized) {
+        reply_error(id, rpc_error::invalid_request, "initialize came twice");
+        return;
+    }
     try {
-        if (method == "initialize") {
-            if (phase_ != Phase::uninitialized) {
-                reply_error(id, rpc_error::invalid_request, "initialize came twice");
-                return;
-            }
-            json result = on_initialize(session_, params);
-            phase_ = Phase::running;
-            reply(id, std::move(result));
-            return;
-        }
-        auto handler = request_handlers.find(method);
-        if (handler == request_handlers.end()) {
-            reply_error(id, rpc_error::method_not_found, "unknown method " + method);
-            return;
-        }
         json result = handler->second(session_, params);
+        if (method == "initialize") phase_ = Phase::running;
         if (method == "shutdown") phase_ = Phase::shut_down;
         reply(id, std::move(result));
     } catch (const BadParams& bad) {
         reply_error(id, rpc_error::invalid_params, bad.what);
-    } catch (const json::exception& error) {
-        reply_error(id, rpc_error::invalid_params, error.what());
     } catch (const std::exception& error) {
         reply_error(id, rpc_error::internal_error, error.what());
     }

@@ -3,16 +3,47 @@
 // shutdown, exit) and hands requests and notifications to their handlers.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "lsp/framing.h"
-#include "lsp/session.h"
+#include "lsp/params.h"
 
 // JSON nested deeper than this is refused before it is parsed.
 constexpr int deepest_json = 512;
 // True when the text nests arrays and objects deeper than deepest_json;
 // brackets inside strings do not count.
 bool nests_too_deep(std::string_view text);
+
+// A handler as the dispatcher's tables hold it: it reads the parameters
+// into the structure its method takes, then answers from that.  A bad
+// parameter comes out as BadParams, for the one InvalidParams answer.
+using RequestHandler = std::function<json(Session&, const json&)>;
+using NotificationHandler = std::function<void(Session&, const json&)>;
+
+template <typename Params>
+Params parsed_params(const json& raw)
+{
+    Params params;
+    try {
+        read_params(raw, params);
+    } catch (const json::exception& error) {
+        throw BadParams{error.what()};
+    }
+    return params;
+}
+
+template <typename Params>
+RequestHandler request_handler(json (*handler)(Session&, const Params&))
+{
+    return [handler](Session& session, const json& raw) { return handler(session, parsed_params<Params>(raw)); };
+}
+
+template <typename Params>
+NotificationHandler notification_handler(void (*handler)(Session&, const Params&))
+{
+    return [handler](Session& session, const json& raw) { handler(session, parsed_params<Params>(raw)); };
+}
 
 class Dispatcher {
 public:

@@ -216,17 +216,6 @@ bool pattern_matches_line(const TagsRecord& record, std::string_view line)
     return matches(converted, line_as_utf8(line));
 }
 
-size_t find_record_line(const TagsRecord& record, const std::vector<std::string_view>& lines)
-{
-    if (record.shape == TagShape::file) return 0;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (pattern_matches_line(record, lines[i])) return i;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].size() <= longest_matched_line && find_whole_word(record.name, lines[i]) != std::string_view::npos)
-            return i;
-    return 0;
-}
-
 NameSpan find_name_on_line(std::string_view name, std::string_view line)
 {
     if (name.empty()) return {0, 0};

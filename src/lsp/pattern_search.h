@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 #include "tagsfile/tags_reader.h"
 
@@ -21,16 +20,13 @@
 // A file record's empty pattern describes no line (it means the first).
 bool pattern_matches_line(const TagsRecord& record, std::string_view line);
 
-// The 0-based number of the line the record describes: the first line its
-// pattern matches; when none does (the file changed since the run), the
-// first line that holds the name as a whole word; else the first line.
-size_t find_record_line(const TagsRecord& record, const std::vector<std::string_view>& lines);
-
-// The same over a whole text, without splitting it into lines first: only
-// the lines that hold the name are looked at, since every line a keyword,
-// assembler or C/C++ pattern describes holds it; for a pattern of no shape
-// the tool writes, those that hold its longest run of plain text.  The
-// line's text is returned with its number.
+// The 0-based number of the line the record describes, in a whole text: the
+// first line its pattern matches; when none does (the file changed since
+// the run), the first line that holds the name as a whole word; else the
+// first line.  Only the lines that hold the name are looked at, since every
+// line a keyword, assembler or C/C++ pattern describes holds it; for a
+// pattern of no shape the tool writes, those that hold its longest run of
+// plain text.  The line's text is returned with its number.
 struct FoundLine {
     size_t number;
     std::string_view text;

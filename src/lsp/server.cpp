@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "lsp/dispatch.h"
-#include "lsp/requests.h"
+#include "lsp/documents.h"
 #include "platform/descriptor_io.h"
 #include "platform/input_wait.h"
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,28 @@
 
 using json = nlohmann::json;
 
+// What the client said at initialize that it can do.  Anything it did not
+// state it cannot.
+struct ClientFeatures {
+    bool watches_files = false;  // takes a file watcher by registration
+    // Fills in a workspace symbol's range by workspaceSymbol/resolve.
+    bool resolves_symbol_ranges = false;
+    bool hover_markdown = false;  // shows markdown in a hover
+};
+
+// The server's options, from initializationOptions: {"runOnSave": true,
+// "program": PATH, "args": [WORDS]}.  Anything else is passed over.
+struct ServerOptions {
+    bool run_tool_on_save = false;
+    std::optional<std::string> program;
+    std::optional<std::vector<std::string>> args;
+};
+
 struct Session {
     std::vector<std::string> folders;  // workspace folders, absolute and normal
     TagsSet tags;
     OpenDocuments documents;
-    bool client_watches_files = false;  // the client takes a file watcher
-    // The client fills in a workspace symbol's range by workspaceSymbol/resolve.
-    bool client_resolves_symbol_ranges = false;
+    ClientFeatures client;
     bool run_tool_on_save = false;
     bool tool_runs_allowed = true;      // off where no process may start
     ToolCommand tool;

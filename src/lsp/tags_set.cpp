@@ -2,14 +2,44 @@
 #include "lsp/tags_set.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <vector>
 
 #include "lsp/pattern_search.h"
 #include "lsp/uri.h"
+#include "platform/path_names.h"
 
 std::string normal_path(std::string_view path)
 {
-    return std::filesystem::path(path).lexically_normal().string();
+    std::string generic = generic_path(path);
+    size_t root = path_root_length(generic);
+    std::vector<std::string_view> parts;
+    std::string_view rest = std::string_view(generic).substr(root);
+    bool ends_in_folder = false;  // the last part a folder: "a/", "a/.", "a/.."
+    while (!rest.empty()) {
+        size_t slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        ends_in_folder = part.empty() || part == "." || part == ".." || slash != std::string_view::npos;
+        if (part.empty() || part == ".") continue;
+        if (part == ".." && !parts.empty() && parts.back() != "..") parts.pop_back();
+        else if (part != ".." || root == 0) parts.push_back(part);  // nothing is above the root
+    }
+    std::string normal = generic.substr(0, root);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) normal += '/';
+        normal += parts[i];
+    }
+    if (parts.empty()) return normal.empty() ? "." : normal;
+    if (ends_in_folder) normal += '/';
+    return normal;
+}
+
+std::string parent_folder(std::string_view path)
+{
+    size_t root = path_root_length(path);
+    size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return std::string(path.substr(0, std::max(slash, root)));
 }
 
 TagsFile& TagsSet::current(const std::string& path)
@@ -19,7 +49,7 @@ TagsFile& TagsSet::current(const std::string& path)
     if (slot && !slot->stale && slot->stamp == now) return *slot;
     auto file = std::make_unique<TagsFile>();
     file->path = path;
-    file->directory = std::filesystem::path(path).parent_path().string();
+    file->directory = parent_folder(path);
     file->stamp = now;
     std::optional<std::string> text;
     if (now.exists) text = read_small_file(path, largest_tags_file);
@@ -41,7 +71,7 @@ const SourceFile& TagsSet::source(const RecordRef& ref)
     std::string_view file = ref.get().file;
     auto [known, fresh] = ref.tags->sources.try_emplace(file);
     if (fresh) {
-        bool absolute = !file.empty() && file.front() == '/';
+        bool absolute = path_root_length(generic_path(file)) > 0;
         known->second.path = normal_path(absolute ? std::string(file) : ref.tags->directory + "/" + std::string(file));
         known->second.uri = file_uri_of_path(known->second.path);
     }

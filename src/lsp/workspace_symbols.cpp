@@ -7,7 +7,6 @@
 
 #include "lsp/answer_parts.h"
 #include "lsp/symbol_search.h"
-#include "lsp/uri.h"
 
 namespace {
 
@@ -54,23 +53,16 @@ json resolve_data(const RecordRef& ref)
     return {{"generation", ref.tags->generation}, {"record", ref.record}};
 }
 
-// The record that data names, if its tags file is still in that reading.
-std::optional<RecordRef> record_of_data(const std::vector<TagsFile*>& files, const json& symbol,
-                                        const std::string& name)
+// The record that the data of a listing names, if its tags file is still
+// in that reading.
+std::optional<RecordRef> record_of_data(const std::vector<TagsFile*>& files, const SymbolResolveParams& symbol)
 {
-    auto data = symbol.find("data");
-    if (data == symbol.end() || !data->is_object()) return std::nullopt;
-    auto generation = data->find("generation");
-    auto record = data->find("record");
-    if (generation == data->end() || record == data->end() || !generation->is_number_unsigned() ||
-        !record->is_number_unsigned())
-        return std::nullopt;
+    if (!symbol.generation || !symbol.record) return std::nullopt;
     for (TagsFile* file : files) {
-        if (file->generation != generation->get<uint64_t>()) continue;
-        uint64_t number = record->get<uint64_t>();
-        if (number >= file->index.records.size()) return std::nullopt;
-        RecordRef ref{file, static_cast<uint32_t>(number)};
-        if (ref.get().name != name) return std::nullopt;
+        if (file->generation != *symbol.generation) continue;
+        if (*symbol.record >= file->index.records.size()) return std::nullopt;
+        RecordRef ref{file, static_cast<uint32_t>(*symbol.record)};
+        if (ref.get().name != symbol.name) return std::nullopt;
         return ref;
     }
     return std::nullopt;
@@ -90,21 +82,11 @@ std::optional<RecordRef> record_named_in(const std::vector<TagsFile*>& files, co
 
 }  // namespace
 
-bool client_resolves_symbol_ranges(const json& initialize_params)
-{
-    const json* at = &initialize_params;
-    for (const char* key : {"capabilities", "workspace", "symbol", "resolveSupport", "properties"}) {
-        if (!at->is_object() || !at->contains(key)) return false;
-        at = &(*at)[key];
-    }
-    return at->is_array() && std::find(at->begin(), at->end(), json("location.range")) != at->end();
-}
-
 json workspace_symbols(Session& session, const std::vector<TagsFile*>& files, std::string_view query)
 {
     std::vector<RecordRef> refs = best_records(files, query);
     json symbols = json::array();
-    if (session.client_resolves_symbol_ranges) {
+    if (session.client.resolves_symbol_ranges) {
         for (const RecordRef& ref : refs) {
             json symbol = symbol_json(ref, {{"uri", TagsSet::source(ref).uri}});
             symbol["data"] = resolve_data(ref);
@@ -118,17 +100,14 @@ json workspace_symbols(Session& session, const std::vector<TagsFile*>& files, st
     return symbols;
 }
 
-json resolve_workspace_symbol(Session& session, const std::vector<TagsFile*>& files, const json& symbol)
+json resolve_workspace_symbol(Session& session, const std::vector<TagsFile*>& files,
+                             const SymbolResolveParams& symbol)
 {
-    std::string name = string_member(symbol, "name");
-    std::string uri = string_member(member(symbol, "location"), "uri");
-    std::optional<std::string> path = path_of_file_uri(uri);
-    if (!path) throw BadParams{"location.uri is no file's"};
-    std::optional<RecordRef> ref = record_of_data(files, symbol, name);
-    if (!ref) ref = record_named_in(files, name, normal_path(*path));
+    std::optional<RecordRef> ref = record_of_data(files, symbol);
+    if (!ref) ref = record_named_in(files, symbol.name, symbol.path);
     Place place;
     if (ref) place = session.tags.places({*ref}, session.documents).front();
-    json resolved = symbol;
+    json resolved = symbol.symbol;
     resolved["location"]["range"] = range_json(place.line, place.start, place.end);
     return resolved;
 }

@@ -6,17 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "lsp/session.h"
+#include "lsp/params.h"
 
 // The most symbols one answer holds, the best-ranked ones.  A client asks
 // again as the query grows, so a longer list only costs time: finding
 // each name's range reads its source file.
 constexpr size_t most_workspace_symbols = 100;
-
-// True when the initialize parameters say the client resolves the range of
-// a workspace symbol's location (workspace.symbol.resolveSupport names
-// "location.range").
-bool client_resolves_symbol_ranges(const json& initialize_params);
 
 // The answer to workspace/symbol over these tags files (read and current).
 json workspace_symbols(Session& session, const std::vector<TagsFile*>& files, std::string_view query);
@@ -26,4 +21,5 @@ json workspace_symbols(Session& session, const std::vector<TagsFile*>& files, st
 // answer that listed it; when its tags file has been read again since, by
 // its name and source file; when it is gone, the range is the start of the
 // file.
-json resolve_workspace_symbol(Session& session, const std::vector<TagsFile*>& files, const json& symbol);
+json resolve_workspace_symbol(Session& session, const std::vector<TagsFile*>& files,
+                             const SymbolResolveParams& symbol);

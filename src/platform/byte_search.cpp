@@ -1,51 +1,58 @@
-// The reader's search for the bytes that end or interrupt a line, and the
-// count of one byte's occurrences.
+// The reader's search for the bytes that end or interrupt a line, the count
+// of one byte's occurrences and the copy that leaves CRs out.
 #include "platform/byte_search.h"
 
 #include <algorithm>
 
-namespace {
-
-#if defined(__SSE2__)
-__m128i line_special_vector_hits(__m128i bytes)
-{
-    return line_special_hits(bytes);
-}
-#else
-ByteVector line_special_vector_hits(ByteVector)
-{
-    return {};
-}
-#endif
-
-}  // namespace
-
 const char* find_line_special(const char* start, size_t len)
 {
-    return find_first_byte(start, len, line_special_vector_hits, is_line_special);
+    return find_first_byte(start, len, line_special_hits, is_line_special);
 }
 
 size_t count_byte(const char* start, size_t len, char c)
 {
     size_t count = 0;
     size_t at = 0;
-#if defined(__SSE2__)
     // Sixteen counters of one byte each: a byte that equals c compares as
     // 0xFF, which is -1, so subtracting the compare adds one to its
     // counter.  After at most 255 steps no counter can have wrapped, and
-    // _mm_sad_epu8 against zero sums each half's eight counters into one
-    // number: counters 3 0 1 ... in the low half give 3 + 0 + 1 + ...
+    // their sum is the count: counters 3 0 1 ... give 3 + 0 + 1 + ...
     while (len - at >= 16) {
         size_t steps = std::min<size_t>((len - at) / 16, 255);
-        __m128i counters = _mm_setzero_si128();
-        for (size_t i = 0; i < steps; ++i, at += 16) {
-            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
-            counters = _mm_sub_epi8(counters, bytes_equal(bytes, c));
-        }
-        __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
-        count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+        ByteVector counters = zero_bytes();
+        for (size_t i = 0; i < steps; ++i, at += 16)
+            counters = subtract_bytes(counters, bytes_equal(load_bytes(start + at), c));
+        count += sum_of_bytes(counters);
     }
-#endif
     for (; at < len; ++at) count += start[at] == c;
     return count;
+}
+
+// Sixteen bytes are loaded and stored at a time: a store takes the bytes up
+// to the next CR, and the next load begins after it, so that "ab\r\ncd"
+// costs two steps, one storing "ab" (and bytes that the next store
+// overwrites), one storing "\ncd".  A store never ends past the load it
+// came from, so it stays within the n bytes of to.
+size_t copy_without_carriage_returns(const char* from, size_t n, char* to)
+{
+    size_t in = 0;
+    size_t out = 0;
+    while (n - in >= 16) {
+        ByteVector chunk = load_bytes(from + in);
+        store_bytes(to + out, chunk);
+        unsigned crs = hit_bits(bytes_equal(chunk, '\r'));
+        if (!crs) {
+            in += 16;
+            out += 16;
+            continue;
+        }
+        unsigned before = static_cast<unsigned>(first_hit(crs));
+        in += before + 1;
+        out += before;
+    }
+    for (; in < n; ++in) {
+        to[out] = from[in];
+        out += from[in] != '\r';
+    }
+    return out;
 }

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/file_identity.h"
+#include "platform/open_files.h"
+#include "platform/text_buffer_pool.h"
 
 enum class OpenMode {
     read,         // existing file, reading only
@@ -19,7 +21,10 @@ enum class OpenMode {
                     // (a pipe, a device, a directory) is refused without waiting
 };
 
-struct TextFile {
+namespace text_file_detail {
+
+// The state of a stream, which only the stream's own functions touch.
+struct StreamState {
     int fd = -1;
     char* read_buf = nullptr;   // raw bytes read ahead from the file
     size_t read_pos = 0;
@@ -38,14 +43,56 @@ struct TextFile {
     int64_t write_back_from = -1;   // written bytes from here on not yet handed to the disk; -1: not asked for
     FileIdentity identity;          // known when opened for regular files only
     bool identity_known = false;
-    TextFile* next_open = nullptr;  // registry of open files, for the abort path
-    TextFile* prev_open = nullptr;
+    OpenFileLinks open_links;       // in the registry of open files while open
 };
 
-constexpr size_t text_buffer_size = 64 * 1024;
-// Bytes after the buffered text of a reading stream that may be loaded and
-// hold zeros: readers that load many bytes at once may look past the text.
-constexpr size_t text_read_padding = 128;
+StreamState& state_of(TextFile& file);
+const StreamState& state_of(const TextFile& file);
+
+}  // namespace text_file_detail
+
+// A text stream, opened, read, written and closed by the text_ functions
+// below; what other code may know of it, it asks through these members.
+// Neither copied nor moved: the registry of open files holds its address.
+class TextFile {
+public:
+    TextFile() = default;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    bool is_open() const { return state_.fd >= 0; }
+    // errno of a failed read, 0 if none.
+    int read_error() const { return state_.read_error; }
+    // The text was ended by a Ctrl-Z byte.
+    bool ended_at_ctrl_z() const { return state_.saw_ctrl_z; }
+    // The file offset where the text ended, or -1 while that is not known.
+    int64_t text_end_offset() const { return state_.text_end_offset; }
+    // The last line read holds a NUL byte.
+    bool line_has_nul() const { return state_.line_has_nul; }
+    // The file offset up to which bytes were read into the stream or
+    // written out of it (bytes still buffered for writing not counted).
+    int64_t file_offset() const { return state_.raw_offset; }
+    // Bytes buffered for writing and not yet written out.
+    size_t pending_output() const { return state_.write_len; }
+    // Where the next hand-off of written bytes to the disk starts, or -1
+    // when the stream was not asked for them (text_write_back_early).
+    int64_t write_back_from() const { return state_.write_back_from; }
+
+private:
+    friend text_file_detail::StreamState& text_file_detail::state_of(TextFile&);
+    friend const text_file_detail::StreamState& text_file_detail::state_of(const TextFile&);
+    text_file_detail::StreamState state_;
+};
+
+inline text_file_detail::StreamState& text_file_detail::state_of(TextFile& file)
+{
+    return file.state_;
+}
+
+inline const text_file_detail::StreamState& text_file_detail::state_of(const TextFile& file)
+{
+    return file.state_;
+}
 
 // Opens name; returns false and leaves errno set when the open fails.
 // Streams may be opened and closed on several threads at once, each stream
@@ -63,16 +110,16 @@ namespace text_file_detail {
 // Reads the next block of the file into the read buffer, with
 // text_read_padding zero bytes after it; false at the end of the text or
 // after a read error.
-bool fill(TextFile& file);
+bool fill(StreamState& file);
 // Ends the text at the Ctrl-Z the read position stands on.
-void end_text_at_ctrl_z(TextFile& file);
+void end_text_at_ctrl_z(StreamState& file);
 
 // Moves text from the read buffer into out (through append) up to a line
 // feed or until room characters have been taken; find_special finds the
 // next line feed, CR, Ctrl-Z or NUL.  Returns true when the
 // line is complete (line feed taken, or the text has ended).
 template <typename Append, typename FindSpecial>
-bool take_text(TextFile& file, size_t room, Append append, FindSpecial find_special, size_t& taken)
+bool take_text(StreamState& file, size_t room, Append append, FindSpecial find_special, size_t& taken)
 {
     taken = 0;
     while (taken < room) {
@@ -130,11 +177,12 @@ bool take_text(TextFile& file, size_t room, Append append, FindSpecial find_spec
 template <typename FindSpecial>
 size_t text_read_line_searching(TextFile& file, char* buf, size_t max_chars, FindSpecial find_special)
 {
+    text_file_detail::StreamState& state = text_file_detail::state_of(file);
     size_t len = 0;
     size_t taken = 0;
-    file.line_has_nul = false;
+    state.line_has_nul = false;
     text_file_detail::take_text(
-        file, max_chars,
+        state, max_chars,
         [&](const char* text, size_t n) {
             memcpy(buf + len, text, n);
             len += n;
@@ -215,16 +263,8 @@ bool text_close(TextFile& file);
 // ignored.  Used on the abort path.
 void text_close_all();
 
-// Hands the read and write buffers this thread keeps for its next opens to
-// the threads started after it; for a thread about to end.
-void text_pool_spare_buffers();
-
-// Frees the buffers of the threads that have ended, once no more are to
-// start: a process under a memory limit has their room back.
-void text_free_pooled_buffers();
-
 // RAII owner that closes the stream when it goes out of scope.
 struct TextFileCloser {
     TextFile& file;
-    ~TextFileCloser() { if (file.fd >= 0) text_close(file); }
+    ~TextFileCloser() { if (file.is_open()) text_close(file); }
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "control/abort.h"
+#include "platform/dir_search.h"
 #include "platform/interrupt.h"
 #include "scan/c_detector.h"
 #include "scan/scan_start.h"
@@ -20,6 +21,9 @@ bool plain_line_skipping_supported();
 // The run's settings that the scan follows.
 struct ScanSettings {
     bool c_parsing = true;  // C/C++ definition detection; each NOC option toggles it
+    // The option R: each file spec is searched in its directory and in
+    // every directory below it.
+    bool whole_tree = false;
     // The lines no rule can act on are passed over 64 bytes at a time;
     // tests turn it off to compare the scan with and without it.
     bool skip_plain_lines = plain_line_skipping_supported();
@@ -60,10 +64,13 @@ bool allocate_scan_buffers(ScanBuffers& buffers, bool c_parsing);
 void free_scan_buffers(ScanBuffers& buffers);
 
 // What a thread keeps from one file to the next: its buffers and its C/C++
-// detector state, whose pending storage is reused.  Freed with it.
+// detector state, whose pending storage is reused.  Freed with it.  The
+// main thread's also keeps, from one file spec to the next, the
+// directories that walks over the tree have read.
 struct ScanThreadState {
     ScanBuffers buffers;
     CDetectorState detector;
+    DirListings tree_listings;
 
     ScanThreadState() = default;
     ScanThreadState(const ScanThreadState&) = delete;

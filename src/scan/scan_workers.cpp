@@ -21,8 +21,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <memory>
 #include <new>
 #include <string>
@@ -32,8 +30,10 @@
 #include "platform/file_ops.h"
 #include "platform/interrupt.h"
 #include "platform/processors.h"
+#include "platform/text_buffer_pool.h"
 #include "platform/text_file.h"
 #include "platform/worker_thread.h"
+#include "scan/job_ring.h"
 #include "scan/source_file.h"
 
 namespace {
@@ -44,8 +44,6 @@ constexpr size_t jobs_per_worker = 4;
 // How often the main thread, waiting for a file, looks for an interrupt.
 constexpr std::chrono::milliseconds interrupt_poll{50};
 
-constexpr size_t no_job = ~size_t{0};
-
 struct FileJob {
     std::string path;
     size_t bare_offset = 0;  // where the bare name begins in path
@@ -54,49 +52,23 @@ struct FileJob {
     ScanTally tally;         // the file, once scanned
     bool scanned = false;    // scanned whole; otherwise handed back
     bool only_this_file = false;  // handed back for a reason of its own
-    std::atomic<bool> done{false};  // the worker is through with it
     // Its size and the cost of a file, counted in ScanAhead::work_left; for
     // the main thread alone.
     int64_t expected_work = 0;
 };
 
-// Job n stands in jobs[n % job_count]; taken_back <= handed_out <= listed.
-// The main thread lists and takes back, the workers claim jobs; the lock
-// and the two conditions serve only to sleep when there is nothing to do.
-// Each side stores what it did before it looks whether the other sleeps,
-// so that no wake-up is lost.
-//
-// Memory order: every atomic operation here is sequentially consistent
-// unless it says otherwise, and two places rely on it.  A store followed
-// by a load of another variable (the main thread stores listed, then
-// loads idle_workers; a worker adds itself to idle_workers, then loads
-// listed; a worker stores done, then loads awaited; the main thread
-// stores awaited, then loads done) may be reordered under acquire and
-// release, so that each side reads the other's old value and both sleep:
-// only the single total order of sequentially consistent operations rules
-// that out.  And the release of a store to listed or done publishes the
-// plain fields of the jobs written before it to the thread that loads it.
+// The files of a spec listed in a ring of jobs (job n in
+// jobs[ring.slot(n)]) and the workers that scan them.
 struct ScanAhead {
     const ScanSettings* settings = nullptr;
     ScanThreadState* main_state = nullptr;  // the main thread's, for the files it scans itself
     TagsFileWriter* tags = nullptr;
+    JobRing ring;
     std::unique_ptr<FileJob[]> jobs;
-    size_t job_count = 0;
-    size_t taken_back = 0;  // the main thread is through with every job before it
     // The expected work of the jobs listed and not taken back, counted once
     // the file spec's last file is listed and a worker more may start; -1
     // before.  The main thread's alone.
     int64_t work_left = -1;
-    std::atomic<size_t> listed{0};      // every job before it is listed
-    std::atomic<size_t> handed_out{0};  // every job before it went to a worker
-    std::atomic<size_t> awaited{no_job};  // the job the main thread sleeps for
-    std::atomic<int> idle_workers{0};
-    // The workers' cancel flag, which every scan ahead looks at in its safe
-    // points.
-    std::atomic<bool> stopping{false};
-    std::mutex sleep_lock;
-    std::condition_variable work_ready;
-    std::condition_variable job_done;
     FilesWritten written;
     WorkerThread workers[max_scan_workers];
     int started = 0;
@@ -113,7 +85,7 @@ ScanAhead* running = nullptr;
 
 FileJob& job_at(ScanAhead& ahead, size_t n)
 {
-    return ahead.jobs[n % ahead.job_count];
+    return ahead.jobs[ahead.ring.slot(n)];
 }
 
 // Scans a job with a thread's state, its records kept in the job.
@@ -121,8 +93,8 @@ void scan_job(ScanAhead& ahead, ScanThreadState& state, FileJob& job)
 {
     job.records.clear();
     job.tally = ScanTally{};
-    RecordList records(job.records, ahead.stopping);
-    ScanContext context{*ahead.settings, state.buffers, state.detector, records, &ahead.stopping};
+    RecordList records(job.records, ahead.ring.stop_flag());
+    ScanContext context{*ahead.settings, state.buffers, state.detector, records, &ahead.ring.stop_flag()};
     try {
         const char* path = job.path.c_str();
         job.tags_written = scan_file_ahead(context, path, path + job.bare_offset, ahead.written, &job.tally);
@@ -137,41 +109,6 @@ void scan_job(ScanAhead& ahead, ScanThreadState& state, FileJob& job)
     }
 }
 
-// Takes the next job listed; false when every listed job is taken.  The
-// load of listed acquires the job's fields that the main thread wrote
-// before it stored listed.
-bool claim_job(ScanAhead& ahead, size_t& n)
-{
-    n = ahead.handed_out.load();
-    while (n < ahead.listed.load())
-        if (ahead.handed_out.compare_exchange_weak(n, n + 1)) return true;
-    return false;
-}
-
-void finish_job(ScanAhead& ahead, size_t n)
-{
-    // Store, then load another: sequentially consistent (see ScanAhead), so
-    // that this load or the main thread's load of done after its store of
-    // awaited sees the other's store.  The store also releases the job's
-    // records to the main thread.
-    job_at(ahead, n).done.store(true);
-    if (ahead.awaited.load() == n) {
-        std::lock_guard<std::mutex> hold(ahead.sleep_lock);
-        ahead.job_done.notify_one();
-    }
-}
-
-// Sleeps until a job is listed that no worker took yet, or the stop.
-void wait_for_work(ScanAhead& ahead)
-{
-    std::unique_lock<std::mutex> hold(ahead.sleep_lock);
-    // Store, then load another: sequentially consistent (see ScanAhead),
-    // against the main thread's store of listed and load of idle_workers.
-    ahead.idle_workers.fetch_add(1);
-    while (!ahead.stopping.load() && ahead.handed_out.load() >= ahead.listed.load()) ahead.work_ready.wait(hold);
-    ahead.idle_workers.fetch_sub(1);
-}
-
 void work(void* argument)
 {
     ScanAhead& ahead = *static_cast<ScanAhead*>(argument);
@@ -179,14 +116,14 @@ void work(void* argument)
         ScanThreadState state;
         // Without its buffers a worker hands every file back.
         bool ready = allocate_scan_buffers(state.buffers, ahead.settings->c_parsing);
-        while (!ahead.stopping.load()) {
+        while (!ahead.ring.stopping()) {
             size_t n;
-            if (!claim_job(ahead, n)) {
-                wait_for_work(ahead);
+            if (!ahead.ring.claim(n)) {
+                ahead.ring.wait_for_work();
                 continue;
             }
             if (ready) scan_job(ahead, state, job_at(ahead, n));
-            finish_job(ahead, n);
+            ahead.ring.finish(n);
         }
     }
     text_pool_spare_buffers();
@@ -194,11 +131,7 @@ void work(void* argument)
 
 void stop(ScanAhead& ahead)
 {
-    ahead.stopping.store(true);
-    {
-        std::lock_guard<std::mutex> hold(ahead.sleep_lock);
-        ahead.work_ready.notify_all();
-    }
+    ahead.ring.stop();
     for (int i = 0; i < ahead.started; ++i) ahead.workers[i].join();
     ahead.started = 0;
     if (running == &ahead) running = nullptr;
@@ -218,7 +151,7 @@ int worker_count(const ScanAhead& ahead)
 // Starts as many of count workers as the system gives; false when none.
 bool start_workers(ScanAhead& ahead, int count)
 {
-    ahead.stopping.store(false);
+    ahead.ring.restart();
     InterruptsKeptFromNewThreads kept;
     while (ahead.started < count && ahead.workers[ahead.started].start(work, &ahead)) ahead.started += 1;
     if (ahead.started == 0) return false;
@@ -231,8 +164,9 @@ bool start_workers(ScanAhead& ahead, int count)
 bool prepare(ScanAhead& ahead)
 {
     if (!find_files_written(ahead.tags->file, ahead.written)) return false;
-    ahead.job_count = static_cast<size_t>(worker_count(ahead)) * jobs_per_worker;
-    ahead.jobs.reset(new (std::nothrow) FileJob[ahead.job_count]);
+    size_t job_count = static_cast<size_t>(worker_count(ahead)) * jobs_per_worker;
+    if (!ahead.ring.reserve(job_count)) return false;
+    ahead.jobs.reset(new (std::nothrow) FileJob[job_count]);
     return ahead.jobs != nullptr;
 }
 
@@ -242,7 +176,7 @@ void count_work_left(ScanAhead& ahead)
 {
     int64_t file_cost = ahead.settings->ahead_start.file_cost;
     ahead.work_left = 0;
-    for (size_t n = ahead.taken_back; n < ahead.listed.load(); ++n) {
+    for (size_t n = ahead.ring.taken_back(); n < ahead.ring.listed(); ++n) {
         FileJob& job = job_at(ahead, n);
         job.expected_work = std::max<int64_t>(regular_file_size(job.path.c_str()), 0) + file_cost;
         ahead.work_left += job.expected_work;
@@ -255,7 +189,7 @@ void count_work_left(ScanAhead& ahead)
 int workers_wanted(ScanAhead& ahead, const ScanTally& tally, bool more)
 {
     if (!more && ahead.work_left < 0 && ahead.started < worker_count(ahead)) count_work_left(ahead);
-    return scan_workers_wanted(ahead.settings->ahead_start, tally, ahead.listed.load() - ahead.taken_back,
+    return scan_workers_wanted(ahead.settings->ahead_start, tally, ahead.ring.listed() - ahead.ring.taken_back(),
                                ahead.work_left, worker_count(ahead));
 }
 
@@ -274,57 +208,36 @@ bool scan_first_stretch(ScanContext& context, DirSearch& search, ScanTally& tall
 // stands on a match not listed yet.
 void list_matches(ScanAhead& ahead, DirSearch& search, bool& more)
 {
-    size_t first = ahead.listed.load();
-    size_t listed = first;
-    // No worker looks at a job before it is listed.
-    while (more && listed - ahead.taken_back < ahead.job_count) {
+    size_t listed = ahead.ring.listed();
+    for (size_t room = ahead.ring.room(); more && room > 0; --room) {
         FileJob& job = job_at(ahead, listed);
         job.path = search.path;
         job.bare_offset = static_cast<size_t>(search.bare_name - search.path.c_str());
         job.scanned = false;
         job.only_this_file = false;
-        job.done.store(false, std::memory_order_relaxed);
         job.expected_work = 0;
         ++listed;
         more = dir_search_next(search);
     }
-    if (listed == first) return;
-    // Store, then load another: sequentially consistent (see ScanAhead), so
-    // that a worker going to sleep sees the new jobs or is woken.  The store
-    // releases the jobs' fields to the workers.
-    ahead.listed.store(listed);
-    if (ahead.idle_workers.load() == 0) return;
-    std::lock_guard<std::mutex> hold(ahead.sleep_lock);
-    // A wake-up for each new job, not a stampede of every worker.
-    if (listed - first == 1) ahead.work_ready.notify_one();
-    else ahead.work_ready.notify_all();
+    ahead.ring.list(listed);
 }
 
 // The main thread scans a file ahead itself, like a worker.
 void scan_here(ScanAhead& ahead, size_t n)
 {
     scan_job(ahead, *ahead.main_state, job_at(ahead, n));
-    job_at(ahead, n).done.store(true);
+    ahead.ring.finish_here(n);
 }
 
 // While the file it is to take back next is not done, the main thread
 // scans the next files no worker took; it sleeps only when there are none.
 FileJob& wait_for_job(ScanAhead& ahead, size_t n)
 {
-    FileJob& job = job_at(ahead, n);
     size_t next;
-    while (!job.done.load() && !interrupt_signal && claim_job(ahead, next)) scan_here(ahead, next);
-    if (!job.done.load()) {
-        // Store, then load another (done, below): sequentially consistent
-        // against finish_job (see ScanAhead).  The poll bounds the wait all
-        // the same.
-        ahead.awaited.store(n);
-        std::unique_lock<std::mutex> hold(ahead.sleep_lock);
-        while (!job.done.load() && !interrupt_signal) ahead.job_done.wait_for(hold, interrupt_poll);
-        ahead.awaited.store(no_job);
-    }
+    while (!ahead.ring.is_done(n) && !interrupt_signal && ahead.ring.claim(next)) scan_here(ahead, next);
+    ahead.ring.wait_done(n, interrupt_poll, [] { return interrupt_signal != 0; });
     abort_if_interrupted();
-    return job;
+    return job_at(ahead, n);
 }
 
 // Counts a file scanned ahead, prints its progress line and writes its
@@ -359,8 +272,8 @@ ScanCounts scan_in_turn(ScanAhead& ahead, FileJob& job, ScanTally* tally = nullp
 ScanCounts finish_taken_files(ScanAhead& ahead, ScanTally& tally)
 {
     ScanCounts counts;
-    for (size_t end = ahead.handed_out.load(); ahead.taken_back < end; ahead.taken_back += 1) {
-        FileJob& job = job_at(ahead, ahead.taken_back);
+    for (size_t end = ahead.ring.handed_out(); ahead.ring.taken_back() < end; ahead.ring.take_back()) {
+        FileJob& job = job_at(ahead, ahead.ring.taken_back());
         counts += job.scanned ? take_back(ahead, job, tally) : scan_in_turn(ahead, job, &tally);
     }
     return counts;
@@ -371,8 +284,8 @@ ScanCounts finish_taken_files(ScanAhead& ahead, ScanTally& tally)
 ScanCounts scan_listed_and_rest(ScanAhead& ahead, DirSearch& search, bool more)
 {
     ScanCounts counts;
-    for (; ahead.taken_back < ahead.listed.load(); ahead.taken_back += 1)
-        counts += scan_in_turn(ahead, job_at(ahead, ahead.taken_back));
+    for (; ahead.ring.taken_back() < ahead.ring.listed(); ahead.ring.take_back())
+        counts += scan_in_turn(ahead, job_at(ahead, ahead.ring.taken_back()));
     if (more) {
         ScanContext context = main_context(ahead);
         counts += scan_matches(context, search);
@@ -408,11 +321,11 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
         return counts += scan_listed_and_rest(ahead, search, more);
     for (;;) {
         list_matches(ahead, search, more);
-        if (ahead.taken_back == ahead.listed.load()) break;
-        FileJob& job = wait_for_job(ahead, ahead.taken_back);
+        if (ahead.ring.taken_back() == ahead.ring.listed()) break;
+        FileJob& job = wait_for_job(ahead, ahead.ring.taken_back());
         if (job.scanned) {
             counts += take_back(ahead, job, tally);
-            ahead.taken_back += 1;
+            ahead.ring.take_back();
             // More workers as the work grows, while the listing goes on.
             int wanted = workers_wanted(ahead, tally, more);
             if (ahead.started < wanted) start_workers(ahead, wanted);

@@ -57,11 +57,11 @@ int64_t scan_lines(ScanContext& context, const char* file_name, const char* bare
         if (len == 0) break;
         at_line_start = line_buf[len - 1] == '\n';
         context.safe_point();
-        scan_line(scan, len, source.line_has_nul, marks);
+        scan_line(scan, len, source.line_has_nul(), marks);
     }
     if (tally) {
         tally->files += 1;
-        tally->bytes += source.raw_offset;
+        tally->bytes += source.file_offset();
     }
     // A read error ends the file like its end.
     text_close(source);

@@ -1,5 +1,5 @@
-// The scanner's byte searches, sixteen bytes at a time where the processor
-// allows, one at a time otherwise, over the loop of platform/byte_search.h.
+// The scanner's byte searches, sixteen bytes at a time over the vectors and
+// the loop of platform/byte_search.h.
 #include "scan/source_search.h"
 
 #include <array>
@@ -36,38 +36,32 @@ constexpr std::array<unsigned char, 256> make_mark_table()
 
 constexpr std::array<unsigned char, 256> mark_table = make_mark_table();
 
-#if defined(__SSE2__)
-__m128i brace_hits(__m128i bytes)
+ByteVector brace_hits(ByteVector bytes)
 {
-    return _mm_or_si128(bytes_equal(bytes, open_brace), bytes_equal(bytes, close_brace));
+    return bytes_equal(bytes, open_brace) | bytes_equal(bytes, close_brace);
 }
 
 // The detector's characters other than the braces.
-__m128i other_detector_hits(__m128i bytes)
+ByteVector other_detector_hits(ByteVector bytes)
 {
-    return _mm_or_si128(_mm_or_si128(bytes_equal(bytes, open_paren), bytes_equal(bytes, semicolon)),
-                        bytes_equal(bytes, hash_sign));
+    return (bytes_equal(bytes, open_paren) | bytes_equal(bytes, semicolon)) | bytes_equal(bytes, hash_sign);
 }
 
-__m128i c_detector_hits(__m128i bytes)
+ByteVector c_detector_hits(ByteVector bytes)
 {
-    return _mm_or_si128(brace_hits(bytes), other_detector_hits(bytes));
+    return brace_hits(bytes) | other_detector_hits(bytes);
 }
 
 // The line_mark bits of the bytes whose bits are set in keep, from the
 // hits of each class.
-unsigned marks_of(__m128i slashes, __m128i braces, __m128i others, unsigned keep)
+unsigned marks_of(ByteVector slashes, ByteVector braces, ByteVector others, unsigned keep)
 {
     unsigned marks = 0;
-    if (static_cast<unsigned>(_mm_movemask_epi8(slashes)) & keep) marks |= line_mark_slash;
-    if (static_cast<unsigned>(_mm_movemask_epi8(braces)) & keep) marks |= line_mark_brace | line_mark_detector;
-    if (static_cast<unsigned>(_mm_movemask_epi8(others)) & keep) marks |= line_mark_detector;
+    if (hit_bits(slashes) & keep) marks |= line_mark_slash;
+    if (hit_bits(braces) & keep) marks |= line_mark_brace | line_mark_detector;
+    if (hit_bits(others) & keep) marks |= line_mark_detector;
     return marks;
 }
-#else
-ByteVector c_detector_hits(ByteVector) { return {}; }
-ByteVector brace_hits(ByteVector) { return {}; }
-#endif
 
 }  // namespace
 
@@ -96,15 +90,14 @@ const char* find_byte_pair(const char* start, size_t len, char first, char secon
 
 const char* find_line_special_marking(const char* start, size_t len, unsigned& marks)
 {
-#if defined(__SSE2__)
     if (len >= 16) {
-        __m128i slashes = _mm_setzero_si128();
-        __m128i braces = _mm_setzero_si128();
-        __m128i others = _mm_setzero_si128();
+        ByteVector slashes = zero_bytes();
+        ByteVector braces = zero_bytes();
+        ByteVector others = zero_bytes();
         const char* last_load = start + len - 16;
         for (const char* p = start;; p = (last_load - p >= 16) ? p + 16 : last_load) {
-            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            unsigned special = static_cast<unsigned>(_mm_movemask_epi8(line_special_hits(bytes)));
+            ByteVector bytes = load_bytes(p);
+            unsigned special = hit_bits(line_special_hits(bytes));
             if (special) {
                 // Of this load only the bytes before the special one belong
                 // to the line; the loads before it belong to it whole.
@@ -116,17 +109,16 @@ const char* find_line_special_marking(const char* start, size_t len, unsigned& m
                 marks |= marks_of(slashes, braces, others, 0xFFFFu) |
                          marks_of(bytes_equal(bytes, comment_slash), brace_hits(bytes), other_detector_hits(bytes),
                                   (special & (0u - special)) - 1);
-                return p + __builtin_ctz(special);
+                return p + first_hit(special);
             }
-            slashes = _mm_or_si128(slashes, bytes_equal(bytes, comment_slash));
-            braces = _mm_or_si128(braces, brace_hits(bytes));
-            others = _mm_or_si128(others, other_detector_hits(bytes));
+            slashes = slashes | bytes_equal(bytes, comment_slash);
+            braces = braces | brace_hits(bytes);
+            others = others | other_detector_hits(bytes);
             if (p == last_load) break;
         }
         marks |= marks_of(slashes, braces, others, 0xFFFFu);
         return nullptr;
     }
-#endif
     for (const char* p = start; p < start + len; ++p) {
         if (is_line_special(*p)) return p;
         marks |= mark_table[static_cast<unsigned char>(*p)];

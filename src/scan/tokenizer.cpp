@@ -3,11 +3,8 @@
 
 #include <string>
 
+#include "platform/byte_vector.h"
 #include "scan/vocabulary.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -25,16 +22,14 @@ DelimiterSet make_delimiters(std::string_view chars)
 const DelimiterSet word_delimiters = make_delimiters(word_delimiter_chars);
 const DelimiterSet name_delimiters = make_delimiters(std::string(word_delimiter_chars) + name_end_char);
 
-#if defined(__SSE2__)
 namespace {
 
 static_assert(word_delimiter_chars.size() == 4, "the vector test below compares with each delimiter");
 
-__m128i delimiter_hits(__m128i bytes)
+ByteVector delimiter_hits(ByteVector bytes)
 {
-    auto equals = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
     const std::string_view& d = word_delimiter_chars;
-    return _mm_or_si128(_mm_or_si128(equals(d[0]), equals(d[1])), _mm_or_si128(equals(d[2]), equals(d[3])));
+    return (bytes_equal(bytes, d[0]) | bytes_equal(bytes, d[1])) | (bytes_equal(bytes, d[2]) | bytes_equal(bytes, d[3]));
 }
 
 // The word tokens of a line whose buffer may be loaded past its NUL.
@@ -47,10 +42,9 @@ Token next_word_by_vector(Tokenizer& tokenizer)
             while (word_delimiters.is_delimiter[static_cast<unsigned char>(*p)]) ++p;
             break;
         }
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(delimiter_hits(bytes))) & 0xFFFFu;
+        unsigned others = ~hit_bits(delimiter_hits(load_bytes(p))) & 0xFFFFu;
         if (others) {
-            p += __builtin_ctz(others);
+            p += first_hit(others);
             break;
         }
         p += 16;
@@ -65,11 +59,10 @@ Token next_word_by_vector(Tokenizer& tokenizer)
             while (!word_delimiters.ends_token[static_cast<unsigned char>(*p)]) ++p;
             break;
         }
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i stops = _mm_or_si128(delimiter_hits(bytes), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        ByteVector bytes = load_bytes(p);
+        unsigned mask = hit_bits(delimiter_hits(bytes) | bytes_equal(bytes, '\0'));
         if (mask) {
-            p += __builtin_ctz(mask);
+            p += first_hit(mask);
             break;
         }
         p += 16;
@@ -79,13 +72,10 @@ Token next_word_by_vector(Tokenizer& tokenizer)
 }
 
 }  // namespace
-#endif
 
 Token next_token(Tokenizer& tokenizer, const DelimiterSet& delimiters)
 {
-#if defined(__SSE2__)
     if (&delimiters == &word_delimiters && tokenizer.readable_end) return next_word_by_vector(tokenizer);
-#endif
     const unsigned char* p = reinterpret_cast<const unsigned char*>(tokenizer.pos);
     while (delimiters.is_delimiter[*p]) ++p;  // the NUL is no delimiter
     if (!*p) {

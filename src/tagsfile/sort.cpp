@@ -132,7 +132,7 @@ void read_text(TextFile& tags, LineText& text)
     }
     memset(text.bytes + text.used, 0, sort_text_padding);
     // A short read must never take the place of the whole file.
-    if (tags.read_error) fatal_read(tags_file_name, tags.read_error);
+    if (tags.read_error()) fatal_read(tags_file_name, tags.read_error());
 }
 
 // One entry per line: up to and including each line feed, and the text

@@ -66,22 +66,6 @@ TEST(PatternMeaning, SameAsTheVimPluginsSearches)
     EXPECT_GT(checked, 0);
 }
 
-TEST(PatternMeaning, FindsTheLineAndFallsBack)
-{
-    auto line_of = [](const std::string& name, const std::string& pattern, const std::string& text) {
-        SourceText source = split_source_text(text);
-        return find_record_line({name, "x", pattern, tag_shape(name, pattern)}, source.lines);
-    };
-    EXPECT_EQ(line_of("Main", "PROCEDURE[ \\t]@Main", "* x\r\nPROCEDURE MainLoop\r\nPROCEDURE Main\r\n"), 2u);
-    EXPECT_EQ(line_of("Main", "PROCEDURE[ \\t]@Main", "x\nMainLoop()\nDO Main\nMain"), 2u);
-    EXPECT_EQ(line_of("Main", "PROCEDURE[ \\t]@Main", "nothing\nhere\n"), 0u);
-    EXPECT_EQ(line_of("data", "", "x := 1\nRETURN\n"), 0u);
-    EXPECT_EQ(line_of("f", "void f(char ?p)", "void f(char *p);\nvoid f(char *p)\n{\n"), 1u);
-    EXPECT_EQ(line_of("x", "x[ \\t]@odd", "a x odd\n"), 0u);  // an "other" pattern anywhere in a line
-    EXPECT_EQ(line_of("x", "x[ \\t]@odd", "\na x   odd\n"), 1u);
-    EXPECT_EQ(line_of("Main", "PROCEDURE[ \\t]@Main", std::string(5000, ' ') + "PROCEDURE Main\nMain\n"), 1u);
-}
-
 // The plain meaning of a pattern that may begin anywhere, by trying every
 // way: 'a' literal, '?' any character, ' ' a run of blanks (for "[ \t]@").
 bool plain_match_from(const std::u32string& pieces, size_t piece, const std::u32string& line, size_t at)

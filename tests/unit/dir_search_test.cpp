@@ -1,7 +1,9 @@
 // DOS-like wildcard matching and the directory search over it: regular files
 // only (a symbolic link to one counts), hidden names skipped, and a file spec's
-// directory part kept in the path of every match.
+// directory part kept in the path of every match; the search over a whole
+// tree, its order, what it passes over and where it stops.
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -177,6 +179,140 @@ TEST_F(DirSearchTest, EverySearchStartsAfresh)
     ASSERT_TRUE(dir_search_first(search, "*.prg"));
     EXPECT_STREQ(search.bare_name, "b.prg");
     EXPECT_FALSE(dir_search_next(search));
+}
+
+// The paths a search over the whole tree yields, in its order, and the
+// directory it could not read, if any ("" when it read them all).
+struct Walk {
+    std::vector<std::string> paths;
+    std::string unreadable;
+};
+
+Walk walk(const char* spec, DirListings* listings = nullptr)
+{
+    Walk result;
+    DirSearch search;
+    if (dir_search_first(search, spec, SearchDepth::whole_tree, listings)) {
+        do {
+            result.paths.emplace_back(search.path);
+            EXPECT_EQ(search.path, search.dir_part + search.bare_name);
+        } while (dir_search_next(search));
+    }
+    EXPECT_FALSE(dir_search_next(search));
+    if (search.open_error) result.unreadable = search.dir_part;
+    return result;
+}
+
+using Paths = std::vector<std::string>;
+
+TEST_F(DirSearchTest, WholeTreeDepthFirstInByteOrder)
+{
+    // "Z" comes before "a", "a" before "a-b" (a sort of whole paths would
+    // put "a-b/" before "a/"), and a byte above 0x7F after every letter.
+    for (const char* folder : {"a/deep/er", "a-b", "Z", "\xC3\xA9", "b"})
+        std::filesystem::create_directories(dir.file(folder));
+    for (const char* file : {"top.c", "a/a.c", "a/deep/d.c", "a/deep/er/e.c", "a-b/ab.c", "Z/z.c",
+                             "\xC3\xA9/e.c", "b/b.h"})
+        touch(file);
+    Paths expected = {"top.c", "Z/z.c", "a/a.c", "a/deep/d.c", "a/deep/er/e.c", "a-b/ab.c", "\xC3\xA9/e.c"};
+    EXPECT_EQ(walk("*.c").paths, expected);
+    // A spec with a directory part walks from that directory.
+    EXPECT_EQ(walk("a/deep/*.C").paths, (Paths{"a/deep/d.c", "a/deep/er/e.c"}));
+    EXPECT_EQ(walk("./a/deep/er/*.c").paths, (Paths{"./a/deep/er/e.c"}));
+    // A directory that does not exist, or is a file, holds no match.
+    EXPECT_EQ(walk("missing/*.c").paths, Paths{});
+    EXPECT_EQ(walk("top.c/*.c").paths, Paths{});
+    EXPECT_EQ(walk("missing/*.c").unreadable, "");
+}
+
+TEST_F(DirSearchTest, WholeTreePassesOverHiddenFoldersAndLinksToFolders)
+{
+    std::filesystem::create_directories(dir.file(".git/objects"));
+    std::filesystem::create_directories(dir.file("src/.cache"));
+    std::filesystem::create_directories(dir.file("outside"));
+    touch(".git/g.c");
+    touch(".git/objects/o.c");
+    touch("src/.cache/c.c");
+    touch("src/s.c");
+    touch("outside/o.c");
+    // A link to a folder inside the tree, one outside it, a loop back to the
+    // top, a link to itself and a dangling one: none is searched.
+    std::filesystem::create_directories(dir.file("tree/inner"));
+    touch("tree/inner/i.c");
+    std::filesystem::create_directory_symlink("../src", dir.file("tree/to_src"));
+    std::filesystem::create_directory_symlink(dir.file("outside"), dir.file("tree/to_outside"));
+    std::filesystem::create_directory_symlink("..", dir.file("tree/inner/loop"));
+    std::filesystem::create_symlink("self", dir.file("tree/self"));
+    std::filesystem::create_symlink("nowhere", dir.file("tree/dangling"));
+    // A link to a file still counts as the file.
+    std::filesystem::create_symlink("inner/i.c", dir.file("tree/link.c"));
+    EXPECT_EQ(walk("tree/*.c").paths, (Paths{"tree/link.c", "tree/inner/i.c"}));
+    EXPECT_EQ(walk("src/*.c").paths, (Paths{"src/s.c"}));
+    Walk all = walk("*.c");
+    EXPECT_EQ(all.paths, (Paths{"outside/o.c", "src/s.c", "tree/link.c", "tree/inner/i.c"}));
+    EXPECT_EQ(all.unreadable, "");
+}
+
+TEST_F(DirSearchTest, WholeTreeReadsEachFolderOncePerRun)
+{
+    std::filesystem::create_directories(dir.file("sub/deeper"));
+    touch("a.c");
+    touch("a.h");
+    touch("sub/b.c");
+    touch("sub/deeper/c.h");
+    DirListings listings;
+    EXPECT_EQ(walk("*.c", &listings).paths, (Paths{"a.c", "sub/b.c"}));
+    // Files made now are not seen by searches given the same listings: they
+    // take each folder as it was read, whatever their spec and its
+    // directory part; a search given none reads the folders again.
+    touch("new.h");
+    touch("sub/new.h");
+    touch("sub/deeper/new.h");
+    EXPECT_EQ(walk("*.h", &listings).paths, (Paths{"a.h", "sub/deeper/c.h"}));
+    EXPECT_EQ(walk("sub/*.h", &listings).paths, (Paths{"sub/deeper/c.h"}));
+    Walk fresh = walk("*.h");
+    std::sort(fresh.paths.begin(), fresh.paths.end());
+    EXPECT_EQ(fresh.paths, (Paths{"a.h", "new.h", "sub/deeper/c.h", "sub/deeper/new.h", "sub/new.h"}));
+}
+
+// Makes a chain of folders, each named by 255 copies of one letter and
+// holding one file, until the path of the last one is too long for the
+// system; returns the paths of the files in the folders that still can be
+// read, and the path of that last folder.
+std::pair<Paths, std::string> make_too_deep_chain(const std::string& top)
+{
+    std::filesystem::path saved = std::filesystem::current_path();
+    std::string name(255, 'd');
+    std::string path;
+    Paths files;
+    std::filesystem::current_path(top);
+    while (path.size() < PATH_MAX) {
+        std::filesystem::create_directory(name);
+        std::filesystem::current_path(name);
+        path += name + "/";
+        write_file("f.c", "x\n");
+        files.push_back(path + "f.c");
+    }
+    std::filesystem::current_path(saved);
+    files.pop_back();
+    return {files, path};
+}
+
+TEST_F(DirSearchTest, WholeTreeStopsAtAFolderThatCannotBeRead)
+{
+    std::filesystem::create_directories(dir.file("z"));
+    touch("a.c");
+    touch("z/z.c");
+    auto [files, too_deep] = make_too_deep_chain(dir.path);
+    Walk result = walk("*.c");
+    Paths expected = {"a.c"};
+    expected.insert(expected.end(), files.begin(), files.end());
+    // The folders after the one that fails ("z") are not searched.  (The
+    // paths are too long to be shown whole.)
+    EXPECT_TRUE(result.paths == expected) << result.paths.size() << " paths, " << expected.size() << " expected";
+    EXPECT_TRUE(result.unreadable == too_deep) << "unreadable: " << result.unreadable.size() << " characters";
+    // A search of one directory is unchanged: it never goes below.
+    EXPECT_EQ(all_matches("*.c"), (std::vector<Match>{{"a.c", "a.c"}}));
 }
 
 }  // namespace

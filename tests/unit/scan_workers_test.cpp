@@ -260,7 +260,7 @@ TEST_P(HandsBack, OnlyTheOrdinaryFilesAreScannedAhead)
         EXPECT_EQ(written_count, 1);
     }
     // Nothing reaches the tags file from a worker.
-    EXPECT_EQ(tags.file.write_len, 0u);
+    EXPECT_EQ(tags.file.pending_output(), 0u);
     EXPECT_TRUE(text_close(tags.file));
     EXPECT_EQ(read_file("tags").value_or("missing"), "");
     std::filesystem::current_path(saved);

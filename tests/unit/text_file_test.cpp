@@ -118,7 +118,7 @@ TEST(TextRead, TextEndOffsetPointsAtTheCtrlZ)
         std::string line;
         while (text_read_whole_line(file, line)) {
         }
-        EXPECT_EQ(file.text_end_offset, c.offset);
+        EXPECT_EQ(file.text_end_offset(), c.offset);
         text_close(file);
     }
 }
@@ -185,8 +185,8 @@ TEST(TextRead, TheWholeTextAsTheLineReadsGiveIt)
         ASSERT_TRUE(text_open(lines, dir.file("in").c_str(), OpenMode::read));
         std::string line;
         while (text_read_whole_line(lines, line)) expected += line;
-        int64_t expected_end = lines.text_end_offset;
-        bool expected_ctrl_z = lines.saw_ctrl_z;
+        int64_t expected_end = lines.text_end_offset();
+        bool expected_ctrl_z = lines.ended_at_ctrl_z();
         text_close(lines);
         for (size_t room : {size_t{1}, size_t{7}, text_buffer_size - 1, text_buffer_size, text_buffer_size + 5,
                             size_t{1} << 20}) {
@@ -197,8 +197,8 @@ TEST(TextRead, TheWholeTextAsTheLineReadsGiveIt)
             std::vector<char> buf(room);
             while (size_t n = text_read_text(file, buf.data(), room)) text.append(buf.data(), n);
             EXPECT_EQ(text, expected) << "room " << room;
-            EXPECT_EQ(file.text_end_offset, expected_end) << "room " << room;
-            EXPECT_EQ(file.saw_ctrl_z, expected_ctrl_z) << "room " << room;
+            EXPECT_EQ(file.text_end_offset(), expected_end) << "room " << room;
+            EXPECT_EQ(file.ended_at_ctrl_z(), expected_ctrl_z) << "room " << room;
             text_close(file);
         }
     }
@@ -229,9 +229,9 @@ TEST(TextRead, LinesCountedAsTheLineReadsFindThem)
         std::string shown = bytes.substr(0, 40);
         EXPECT_EQ(count.ended, expected) << shown;
         EXPECT_EQ(count.last_open, open) << shown;
-        EXPECT_EQ(file.text_end_offset, lines.text_end_offset) << shown;
-        EXPECT_EQ(file.saw_ctrl_z, lines.saw_ctrl_z) << shown;
-        EXPECT_EQ(file.read_error, 0);
+        EXPECT_EQ(file.text_end_offset(), lines.text_end_offset()) << shown;
+        EXPECT_EQ(file.ended_at_ctrl_z(), lines.ended_at_ctrl_z()) << shown;
+        EXPECT_EQ(file.read_error(), 0);
         text_close(lines);
         text_close(file);
     }
@@ -256,7 +256,7 @@ TEST(TextRead, RegularOnlyOpenRefusesEverythingElse)
         TextFile file;
         EXPECT_EQ(text_open(file, c.path.c_str(), OpenMode::read_regular), c.opens) << c.path;
         if (!c.opens) {
-            EXPECT_LT(file.fd, 0) << c.path;
+            EXPECT_FALSE(file.is_open()) << c.path;
             continue;
         }
         char buf[read_limit + 1];
@@ -279,7 +279,7 @@ TEST(TextRead, OpeningAMissingFileFails)
     errno = 0;
     EXPECT_FALSE(text_open(file, dir.file("missing").c_str(), OpenMode::read));
     EXPECT_EQ(errno, ENOENT);
-    EXPECT_LT(file.fd, 0);
+    EXPECT_FALSE(file.is_open());
 }
 
 struct WriteCase {
@@ -422,8 +422,8 @@ void open_at_text_end(TextFile& file, const std::string& path)
     std::string line;
     while (text_read_whole_line(file, line)) {
     }
-    ASSERT_GE(file.text_end_offset, 0);
-    ASSERT_TRUE(text_seek_for_append(file, file.text_end_offset));
+    ASSERT_GE(file.text_end_offset(), 0);
+    ASSERT_TRUE(text_seek_for_append(file, file.text_end_offset()));
 }
 
 TEST(TextAppend, WritingCutsWhatFollowsTheTextEnd)
@@ -505,25 +505,25 @@ TEST(TextWrite, HandOffsToTheDiskFollowTheWritePosition)
     TempDir dir;
     TextFile file;
     ASSERT_TRUE(text_open(file, dir.file("out").c_str(), OpenMode::create_update));
-    EXPECT_EQ(file.write_back_from, -1);
+    EXPECT_EQ(file.write_back_from(), -1);
     text_write_back_early(file);
-    EXPECT_EQ(file.write_back_from, 0);
+    EXPECT_EQ(file.write_back_from(), 0);
     std::string text(static_cast<size_t>(step) + 10, 'w');
     ASSERT_TRUE(text_write(file, text.data(), text.size()));
     ASSERT_TRUE(text_flush(file));
     // Handed off in one piece once a step was written out, whatever the
     // buffer's pieces; less than a step is left.
-    EXPECT_GE(file.write_back_from, step);
-    EXPECT_LE(file.write_back_from, file.raw_offset);
-    EXPECT_LT(file.raw_offset - file.write_back_from, step);
+    EXPECT_GE(file.write_back_from(), step);
+    EXPECT_LE(file.write_back_from(), file.file_offset());
+    EXPECT_LT(file.file_offset() - file.write_back_from(), step);
     ASSERT_TRUE(text_rewind(file));
-    EXPECT_EQ(file.write_back_from, 0);
+    EXPECT_EQ(file.write_back_from(), 0);
     char line[16];
     ASSERT_EQ(text_read_line(file, line, 10), 10u);
     ASSERT_TRUE(text_write(file, "x", 1));
-    EXPECT_EQ(file.write_back_from, 10) << "writing after a read starts where the read stopped";
+    EXPECT_EQ(file.write_back_from(), 10) << "writing after a read starts where the read stopped";
     ASSERT_TRUE(text_seek_for_append(file, 1000));
-    EXPECT_EQ(file.write_back_from, 1000);
+    EXPECT_EQ(file.write_back_from(), 1000);
     EXPECT_TRUE(text_close(file));
 }
 
@@ -539,7 +539,8 @@ TEST(TextBuffers, AnEndedThreadsBuffersGoToTheNextThread)
         std::thread thread([&] {
             TextFile file;
             if (!text_open(file, dir.file("in").c_str(), OpenMode::read)) return;
-            buffer = file.read_buf;
+            size_t len = 0;
+            buffer = text_buffered(file, len);
             text_close(file);
             text_pool_spare_buffers();
         });
@@ -553,6 +554,37 @@ TEST(TextBuffers, AnEndedThreadsBuffersGoToTheNextThread)
     // Freed once: the sanitizer builds catch a second free.
     text_free_pooled_buffers();
     text_free_pooled_buffers();
+}
+
+// The abort path's close of every open stream writes out what each still
+// buffers; a stream closed before has left the registry and is not reached.
+TEST(TextOpenFiles, CloseAllWritesOutAndClosesEveryOpenStream)
+{
+    TempDir dir;
+    write_file(dir.file("in"), "in\r\n");
+    TextFile first;
+    TextFile second;
+    TextFile reading;
+    ASSERT_TRUE(text_open(first, dir.file("first").c_str(), OpenMode::create_write));
+    ASSERT_TRUE(text_open(second, dir.file("second").c_str(), OpenMode::create_update));
+    ASSERT_TRUE(text_open(reading, dir.file("in").c_str(), OpenMode::read));
+    {
+        TextFile closed_before;
+        ASSERT_TRUE(text_open(closed_before, dir.file("closed").c_str(), OpenMode::create_write));
+        ASSERT_TRUE(text_write(closed_before, "c\n", 2));
+        TextFileCloser closer{closed_before};
+    }
+    ASSERT_TRUE(text_write(first, "one\n", 4));
+    ASSERT_TRUE(text_write(second, "two\n", 4));
+    EXPECT_EQ(read_file(dir.file("first")), "") << "still buffered";
+    text_close_all();
+    EXPECT_FALSE(first.is_open());
+    EXPECT_FALSE(second.is_open());
+    EXPECT_FALSE(reading.is_open());
+    EXPECT_EQ(read_file(dir.file("first")), "one\r\n");
+    EXPECT_EQ(read_file(dir.file("second")), "two\r\n");
+    EXPECT_EQ(read_file(dir.file("closed")), "c\r\n");
+    text_close_all();  // nothing left open
 }
 
 // A hand-off to the disk is only advice: on a device that cannot take it

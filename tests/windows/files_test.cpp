@@ -37,7 +37,7 @@ TEST(WindowsFiles, StreamsKeepTheToolsTextRules)
     std::vector<std::string> lines;
     while (text_read_whole_line(file, line)) lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{"one\n", "two\n", "three"}));
-    EXPECT_TRUE(file.saw_ctrl_z);
+    EXPECT_TRUE(file.ended_at_ctrl_z());
     EXPECT_TRUE(text_close(file));
 
     // Written: LF becomes CR LF once, and nothing else is added.

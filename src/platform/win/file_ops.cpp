@@ -103,8 +103,38 @@ bool rename_file(const char* from, const char* to)
     }
 }
 
+// The texts of the errors a run reports, as the GNU C library words them,
+// so that a failure reads the same on every system (the Windows C
+// library's own differ here and there: "Filename too long").
+struct ErrorText {
+    int number;
+    const char* text;
+};
+
+constexpr ErrorText error_texts[] = {
+    {ENOENT, "No such file or directory"},
+    {EACCES, "Permission denied"},
+    {EEXIST, "File exists"},
+    {ENOTDIR, "Not a directory"},
+    {EISDIR, "Is a directory"},
+    {EINVAL, "Invalid argument"},
+    {EMFILE, "Too many open files"},
+    {ENOSPC, "No space left on device"},
+    {EROFS, "Read-only file system"},
+    {EPIPE, "Broken pipe"},
+    {ENAMETOOLONG, "File name too long"},
+    {ENOTEMPTY, "Directory not empty"},
+    {EXDEV, "Invalid cross-device link"},
+    {EBADF, "Bad file descriptor"},
+    {ENOMEM, "Cannot allocate memory"},
+    {EIO, "Input/output error"},
+    {EFBIG, "File too large"},
+};
+
 const char* error_text(int error)
 {
+    for (const ErrorText& known : error_texts)
+        if (known.number == error) return known.text;
     return strerror(error);
 }
 

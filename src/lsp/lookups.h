@@ -1,0 +1,45 @@
+// What the answers share: the tags files that answer for a document, the
+// text of a document, the name under the cursor and the records of a name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lsp/params.h"
+
+// The name of the tags file in a folder.
+constexpr const char* tags_file_name = "tags";
+
+// True when path is inside folder (never folder itself).
+bool is_inside(const std::string& path, const std::string& folder);
+std::string tags_path_in(const std::string& folder);
+
+// The tags files that answer for a document: those of the workspace
+// folders, and for a document outside them the one in its directory.
+std::vector<std::string> tags_paths_for(const Session& session, const std::optional<std::string>& document);
+
+// The tags files, each read again if it changed.  Called once per request,
+// before any record is looked at.
+std::vector<TagsFile*> current_tags(Session& session, const std::vector<std::string>& paths);
+
+// The client's text of an open document, else the file's.
+std::string document_text(const Session& session, const std::string& path);
+
+struct Word {
+    std::string text;
+    uint32_t line;
+    uint32_t start;  // UTF-16 columns
+    uint32_t end;
+};
+
+// The name under the cursor, or the one that ends right before it.  With
+// only_before, the part of the name before the cursor (for completion).
+std::optional<Word> word_at(const std::string& text, Position position, bool only_before);
+
+// Every record for a name: exact letter case first, and when nothing
+// matches so, any letter case.  Those of the current document come first;
+// the order of the tags files holds among the rest.
+std::vector<RecordRef> records_named(const std::vector<TagsFile*>& files, const std::string& name,
+                                     const std::optional<std::string>& document);
