@@ -2,6 +2,7 @@
 // that carry the tool's bytes unchanged.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,3 +15,7 @@ void prepare_process();
 // The command line's arguments, program name first, as UTF-8 (on Windows
 // the system's own wide command line, converted; elsewhere argv itself).
 std::vector<std::string> program_arguments(int argc, char** argv);
+
+// The value of an environment variable as UTF-8 (on Windows the system's
+// wide environment, converted); nothing when it is not set.
+std::optional<std::string> environment_value(const char* name);

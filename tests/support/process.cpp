@@ -120,13 +120,14 @@ ProcessResult run_process(const ProcessSpec& spec)
         if (pid == 0) exec_in_child(spec);
     } else {
         if (pipe(out_pipe) != 0) return result;
-        if (spec.input == InputKind::pipe && pipe(in_pipe) != 0) return result;
+        bool input_pipe = spec.input == InputKind::pipe || spec.input == InputKind::open_pipe;
+        if (input_pipe && pipe(in_pipe) != 0) return result;
         pid = fork();
         if (pid == 0) {
             dup2(out_pipe[1], STDOUT_FILENO);
             close(out_pipe[0]);
             close(out_pipe[1]);
-            if (spec.input == InputKind::pipe) {
+            if (input_pipe) {
                 dup2(in_pipe[0], STDIN_FILENO);
                 close(in_pipe[0]);
                 close(in_pipe[1]);
@@ -142,9 +143,11 @@ ProcessResult run_process(const ProcessSpec& spec)
             write_all(in_pipe[1], spec.input_bytes);
             close(in_pipe[1]);
         }
+        if (spec.input == InputKind::open_pipe) close(in_pipe[0]);
     }
     int out_fd = spec.input == InputKind::pty ? pty_master : out_pipe[0];
     collect(spec, pid, out_fd, pty_master, result);
+    if (spec.input == InputKind::open_pipe) close(in_pipe[1]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -17,6 +17,7 @@ struct ResourceLimit {
 
 enum class InputKind {
     pipe,      // input_bytes written to a pipe, then closed
+    open_pipe, // a pipe that gets no bytes and stays open until the child ends
     closed,    // file descriptor 0 closed in the child
     pty,       // a pseudo-terminal is the child's stdin and stdout
 };

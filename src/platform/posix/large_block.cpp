@@ -1,36 +1,16 @@
-// Large blocks mapped on their own and backed by large pages where the
-// system offers them.
-#include "platform/large_block.h"
+// Blocks mapped by mmap, aligned to a unit so that the system may back them
+// with large pages, and advised to be.
+#include "platform/block_mapping.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <sys/mman.h>
+
+#include "platform/large_block.h"
 
 namespace {
 
-// Under the address sanitizer every block comes from malloc, so that a read
-// or write past its end is still caught.  GCC says so with a macro, Clang
-// (the fuzz targets' compiler) only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool blocks_may_be_mapped = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool blocks_may_be_mapped = false;
-#else
-constexpr bool blocks_may_be_mapped = true;
-#endif
-#else
-constexpr bool blocks_may_be_mapped = true;
-#endif
-
-size_t round_up_to_unit(size_t size)
-{
-    return (size + large_block_unit - 1) / large_block_unit * large_block_unit;
-}
-
-// Maps length bytes (a whole number of units) starting on a unit boundary:
-// one unit more is mapped and the unaligned ends are given back.  Null when
-// the system refuses, for want of address space among others.
+// Maps length bytes starting on a unit boundary: one unit more is mapped
+// and the unaligned ends are given back.
 void* map_aligned(size_t length)
 {
     size_t reserved = length + large_block_unit;
@@ -48,34 +28,17 @@ void* map_aligned(size_t length)
 
 }  // namespace
 
-bool large_block_allocate(LargeBlock& block, size_t size)
+void* map_block(size_t length)
 {
-    block = LargeBlock{};
-    if (blocks_may_be_mapped && size >= large_block_mapping_from) {
-        size_t length = round_up_to_unit(size);
-        if (length >= size) {
-            if (void* bytes = map_aligned(length)) {
+    void* bytes = map_aligned(length);
 #if defined(MADV_HUGEPAGE)
-                // Only advice: without large pages the block is used as it is.
-                madvise(bytes, length, MADV_HUGEPAGE);
+    // Only advice: without large pages the block is used as it is.
+    if (bytes) madvise(bytes, length, MADV_HUGEPAGE);
 #endif
-                block = LargeBlock{bytes, size, length};
-                return true;
-            }
-        }
-    }
-    // A mapping refused, perhaps under an address-space limit that a block
-    // of the exact size still fits.
-    void* bytes = malloc(size);
-    if (!bytes) return false;
-    block = LargeBlock{bytes, size, 0};
-    return true;
+    return bytes;
 }
 
-void large_block_free(LargeBlock& block)
+void unmap_block(void* bytes, size_t length)
 {
-    if (!block.bytes) return;
-    if (block.mapped) munmap(block.bytes, block.mapped);
-    else free(block.bytes);
-    block = LargeBlock{};
+    munmap(bytes, length);
 }

@@ -2,6 +2,7 @@
 #include "platform/process_start.h"
 
 #include <csignal>
+#include <cstdlib>
 
 void prepare_process()
 {
@@ -11,4 +12,11 @@ void prepare_process()
 std::vector<std::string> program_arguments(int argc, char** argv)
 {
     return std::vector<std::string>(argv, argv + argc);
+}
+
+std::optional<std::string> environment_value(const char* name)
+{
+    const char* value = getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
 }

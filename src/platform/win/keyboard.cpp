@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <io.h>
+#include <new>
 #include <windows.h>
 
 #include "platform/interrupt.h"
@@ -63,8 +64,46 @@ int read_one_byte(HANDLE input)
     return interrupt_signal ? key_interrupted : key_none;
 }
 
+// One byte read on a thread of its own, for a pipe that cannot be looked
+// at: the wait for it ends at an interrupt too.
+struct BackgroundRead {
+    HANDLE input;
+    int key = key_none;
+};
+
+DWORD WINAPI read_in_background(void* request)
+{
+    auto* read = static_cast<BackgroundRead*>(request);
+    read->key = read_one_byte(read->input);
+    return 0;
+}
+
+int read_byte_until_interrupt(HANDLE input)
+{
+    auto* read = new (std::nothrow) BackgroundRead{input};
+    HANDLE thread = read ? CreateThread(nullptr, 64 * 1024, read_in_background, read, 0, nullptr) : nullptr;
+    if (!thread) {
+        delete read;
+        return read_one_byte(input);
+    }
+    HANDLE waits[2] = {thread, interrupt_event()};
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        // The read may still end and store its byte: its request is left
+        // to it, and the abort that follows ends the process.
+        CancelSynchronousIo(thread);
+        CloseHandle(thread);
+        return key_interrupted;
+    }
+    CloseHandle(thread);
+    int key = read->key;
+    delete read;
+    return key;
+}
+
 // A read of an empty pipe would hold the wait beyond an interrupt: the
 // pipe is looked at in short steps until a byte is there or it is closed.
+// A pipe that cannot be looked at (Wine's over a POSIX pipe) is read on a
+// thread of its own.
 int read_pipe_byte(HANDLE input)
 {
     for (;;) {
@@ -72,7 +111,7 @@ int read_pipe_byte(HANDLE input)
         DWORD waiting = 0;
         if (!PeekNamedPipe(input, nullptr, 0, nullptr, &waiting, nullptr)) {
             if (GetLastError() == ERROR_BROKEN_PIPE) return key_none;
-            return read_one_byte(input);  // no pipe to look at: a plain read
+            return read_byte_until_interrupt(input);
         }
         if (waiting > 0) return read_one_byte(input);
         WaitForSingleObject(interrupt_event(), pipe_poll_ms);

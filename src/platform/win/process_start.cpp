@@ -2,6 +2,7 @@
 // UTF-8, and the arguments from the wide command line.
 #include "platform/process_start.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -26,4 +27,11 @@ std::vector<std::string> program_arguments(int argc, char** argv)
     for (int i = 0; i < count; ++i) arguments.push_back(utf8_text(words[i]));
     LocalFree(words);
     return arguments;
+}
+
+std::optional<std::string> environment_value(const char* name)
+{
+    const wchar_t* value = _wgetenv(wide_text(name).c_str());
+    if (!value) return std::nullopt;
+    return utf8_text(value);
 }
