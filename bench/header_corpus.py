@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Copies the C headers of /usr/include flat into one directory, as many as
-the tool can sort in one run.
+give at most 16,383 records, the size this corpus has always had, so that
+its figures stay comparable from one version of the tool to the next.
 
   header_corpus.py TOOL DIR
 
 Headers are taken in the order of their paths; a header's new name is its
 path below /usr/include with '/' turned into '_'.  The tool writes at least
-one record per file and refuses to sort more lines than its limit, so the
-longest run of headers whose records stay within the limit is found by
-bisection, each probe running the tool over symbolic links to a prefix."""
+one record per file, so the longest run of headers whose records stay
+within that count is found by bisection, each probe running the tool over
+symbolic links to a prefix."""
 
 import os
 import re
@@ -17,7 +18,7 @@ import subprocess
 import sys
 
 INCLUDE = "/usr/include"
-SORT_LIMIT = 16383
+MOST_RECORDS = 16383
 SUMMARY = re.compile(rb"(\d+) Files? +Processed, (\d+) New Tags Generated")
 
 
@@ -38,7 +39,7 @@ def all_headers():
 
 
 def records_for(tool, probe_dir, headers):
-    """Records the tool writes over these headers, or None when it aborts."""
+    """Records the tool writes over these headers, or None when it fails."""
     shutil.rmtree(probe_dir, ignore_errors=True)
     os.makedirs(probe_dir)
     for name, path in headers:
@@ -60,11 +61,11 @@ def main(argv):
     probe_dir = directory + ".probe"
     low, high = 0, len(headers)  # low headers fit; high + 1 do not, or high is all
     best = records_for(tool, probe_dir, headers)
-    if best is None or best > SORT_LIMIT:
+    if best is None or best > MOST_RECORDS:
         while high - low > 1:
             middle = (low + high) // 2
             count = records_for(tool, probe_dir, headers[:middle])
-            if count is not None and count <= SORT_LIMIT:
+            if count is not None and count <= MOST_RECORDS:
                 low, best = middle, count
             else:
                 high = middle

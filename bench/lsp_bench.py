@@ -3,6 +3,9 @@
 generated sources of realistic size, the tags file as the tool sorts it.
 
   lsp_bench.py SERVER [WORK]
+  lsp_bench.py --scale SERVER [WORK]
+
+With --scale, the measures of a million records instead (lsp_scale.py).
 
 Prints the start of the server until the index is ready (the answer to
 initialize), the definition and hover round trips (median and 99th
@@ -27,6 +30,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import gen_corpus  # noqa: E402
+import lsp_scale  # noqa: E402
 
 RECORDS = 16383
 FILES_TARGET_BYTES = (8 * 1024, 64 * 1024)
@@ -135,11 +139,17 @@ def percentile(values, share):
 
 
 def main(argv):
+    scale = len(argv) > 1 and argv[1] == "--scale"
+    if scale:
+        argv = argv[:1] + argv[2:]
     if len(argv) not in (2, 3):
         sys.stderr.write(__doc__)
         return 2
     server_program = os.path.abspath(argv[1])
     work = argv[2] if len(argv) == 3 else "/tmp/bramblex-lsp-bench"
+    if scale:
+        lsp_scale.run(Server, server_program, work, percentile)
+        return 0
     root = os.path.join(work, "project")
     lines, files, total = make_project(root)
     tags_size = os.path.getsize(os.path.join(root, "tags"))

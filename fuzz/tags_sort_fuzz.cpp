@@ -1,8 +1,8 @@
 // Fuzz target: arbitrary bytes as an existing tags file, appended to and
 // sorted by a whole run of the tool (the question answered with y, one
-// small source).  The sorted file must be in compare_nocase order and hold
-// exactly the lines of the old file, as text-mode reading gives them, plus
-// the run's records.
+// small source).  The sorted file must hold exactly the lines of the old
+// file, as text-mode reading gives them, plus the run's records, in the
+// tags file's order: compare_nocase, then the bytes of the lines.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +14,6 @@
 #include "fuzz_support.h"
 #include "platform/clock.h"
 #include "tagsfile/compare.h"
-#include "tagsfile/sort.h"
 
 namespace {
 
@@ -69,20 +68,23 @@ void answer_yes()
     close(fds[1]);
 }
 
+// The tags file's order, every line ending in its line feed.
+bool sorts_before(const std::string& a, const std::string& b)
+{
+    int order = compare_nocase(a.c_str(), b.c_str());
+    if (order != 0) return order < 0;
+    return a.compare(0, a.size() - 1, b, 0, b.size() - 1) < 0;
+}
+
 void check_sorted(const std::vector<std::string>& sorted, std::vector<std::string> expected,
                   const std::string& stored)
 {
-    for (size_t i = 1; i < sorted.size(); ++i)
-        if (compare_nocase(sorted[i - 1].c_str(), sorted[i].c_str()) > 0)
-            invariant_failed("the sorted file is out of order", sorted[i - 1] + sorted[i]);
-    std::vector<std::string> got = sorted;
-    std::sort(got.begin(), got.end());
-    std::sort(expected.begin(), expected.end());
-    if (got != expected) {
+    std::sort(expected.begin(), expected.end(), sorts_before);
+    if (sorted != expected) {
         std::string want;
         for (const std::string& line : expected) want += line;
-        invariant_failed("the sorted file is not the old lines plus the run's records",
-                         "stored:\n" + stored + "\nexpected lines:\n" + want);
+        invariant_failed("the sorted file is not the old lines plus the run's records, in order",
+                         "stored:\n" + stored + "\nexpected:\n" + want);
     }
 }
 
@@ -92,8 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     set_up_once();
     std::vector<std::string> expected = text_mode_lines(data, size);
-    // The sort takes at most max_sorted_lines lines; more end the run.
-    if (expected.size() + run_records.size() > static_cast<size_t>(max_sorted_lines)) return 0;
     expected.insert(expected.end(), run_records.begin(), run_records.end());
 
     write_whole_file("tags", data, size);

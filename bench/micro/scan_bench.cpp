@@ -63,6 +63,33 @@ void scan_file(benchmark::State& state, const char* sample, const char* name)
         benchmark::Counter(static_cast<double>(records), benchmark::Counter::kAvgIterations);
 }
 
+// Bytes no source holds, repeated to size bytes: the whole scanner over
+// them, to compare per byte with a typical source file.
+std::string hostile_bytes(const std::string& unit, size_t size)
+{
+    std::string text;
+    text.reserve(size + unit.size());
+    while (text.size() < size) text += unit;
+    return text;
+}
+
+void scan_hostile(benchmark::State& state, const std::string& unit)
+{
+    std::string text = hostile_bytes(unit, 4 << 20);
+    ScratchDir dir;
+    write_whole_file("hostile.prg", text);
+    ScanThreadState& scan = scan_state();
+    ScanSettings settings;
+    QuietStdout quiet;
+    open_tags_out();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scan_spec("hostile.prg", settings, scan, tags_out()).records);
+        restart_tags_when_large(state);
+    }
+    text_close(tags_out().file);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 // Every non-empty line of the sample goes to the detector, copied into
 // c_scan_buf as the scanner copies it.
 void detect_c_definitions(benchmark::State& state)
@@ -99,3 +126,14 @@ BENCHMARK_CAPTURE(read_lines, c_file, "sample.c");
 BENCHMARK_CAPTURE(scan_file, c_file, "sample.c", "typical.c");
 BENCHMARK_CAPTURE(scan_file, prg_file, "sample.prg", "typical.prg");
 BENCHMARK(detect_c_definitions);
+// Inputs that stop the reader at every byte or two, or give it nothing but
+// line ends: none may be scanned much slower per byte than the files above.
+BENCHMARK_CAPTURE(scan_hostile, nul_bytes, std::string(1, '\0'));
+BENCHMARK_CAPTURE(scan_hostile, utf16_text, std::string("P\0R\0O\0C\0 \0M\0a\0i\0n\0\r\0\n\0", 24));
+BENCHMARK_CAPTURE(scan_hostile, carriage_returns, std::string(1, '\r'));
+BENCHMARK_CAPTURE(scan_hostile, line_feeds, std::string(1, '\n'));
+BENCHMARK_CAPTURE(scan_hostile, crlf_only, std::string("\r\n"));
+BENCHMARK_CAPTURE(scan_hostile, open_braces, std::string("{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{\n"));
+BENCHMARK_CAPTURE(scan_hostile, parentheses, std::string("f(g(h(i(j(k(l(m(n(o(p(q(r(s(t(u(v(w(x(y(z(a(b(c(d(e(f(g(h(\n"));
+BENCHMARK_CAPTURE(scan_hostile, comment_marks, std::string("/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*\n"));
+BENCHMARK_CAPTURE(scan_hostile, keywords, std::string("PROCEDURE\n"));

@@ -1,5 +1,5 @@
-// The sort and rewrite of a tags file of 16,383 lines, the most one run may
-// sort, and the in-memory ordering alone.
+// The sort and rewrite of a tags file of 16,383 lines, and the in-memory
+// ordering alone, by bytes and by compares.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -74,31 +74,39 @@ void sort_tags(benchmark::State& state)
         state.counters[SortPhases::names[i] + 5] = phases.seconds[i] * 1000 / static_cast<double>(state.iterations());
 }
 
-// The table of the sample's lines, as the sort reads them back, ordered.
-void order_lines_in_memory(benchmark::State& state)
+// The table of the sample's lines, as the sort reads them back, ordered
+// with its spare room (a radix sort) or without (by compares).
+void time_ordering(benchmark::State& state, bool with_spare)
 {
     std::string records = read_sample("sample.tags");
     records.append(sort_text_padding, '\0');
     std::vector<SortLine> lines;
     size_t start = 0;
-    for (size_t end; (end = records.find('\n', start)) != std::string::npos; start = end + 1) {
-        SortLine line{};
-        line.text = records.data() + start;
-        line.length = line.key_length = end - start + 1;
-        make_sort_keys(line);
-        lines.push_back(line);
-    }
+    for (size_t end; (end = records.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(SortLine{records.data() + start, end - start + 1, 0});
+    std::vector<SortLine> spare(lines.size());
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<SortLine> order = lines;
         state.ResumeTiming();
-        order_lines(order.data(), order.data() + order.size());
+        order_lines(order.data(), order.data() + order.size(), with_spare ? spare.data() : nullptr);
         benchmark::DoNotOptimize(order.data());
     }
     state.counters["lines"] = static_cast<double>(lines.size());
+}
+
+void order_lines_in_memory(benchmark::State& state)
+{
+    time_ordering(state, true);
+}
+
+void order_lines_by_compares(benchmark::State& state)
+{
+    time_ordering(state, false);
 }
 
 }  // namespace
 
 BENCHMARK(sort_tags)->Unit(benchmark::kMillisecond);
 BENCHMARK(order_lines_in_memory)->Unit(benchmark::kMillisecond);
+BENCHMARK(order_lines_by_compares)->Unit(benchmark::kMillisecond);

@@ -21,6 +21,15 @@ void abort_if_interrupted();
 [[noreturn]] void fatal_open(const char* name, int error);
 [[noreturn]] void fatal_write(const char* name, int error);
 [[noreturn]] void fatal_read(const char* name, int error);
+// The open message for a file that is no regular file (a device, a FIFO).
+[[noreturn]] void fatal_not_regular(const char* name);
+
+// Makes an exception that cannot be thrown for want of memory (the C++
+// runtime then ends the process) the memory message and the abort path:
+// on a worker thread, the message and the interrupt, which the main thread
+// acts on, while the worker stops for good.  Any other end by the runtime
+// stays as it was.
+void report_failed_throws_as_memory_failures();
 
 // A named point of the run, which is also a safe point.  The hook is a seam
 // for the fault-injection build of the tests, which raises signals there;

@@ -117,9 +117,9 @@ void echo_command_line(int argc, char** argv)
 void parse_command_line(int argc, char** argv, SpecList& list, ScanSettings& settings)
 {
     list.environment_words.clear();
-    if (std::optional<std::string> value = environment_value(environment_variable)) {
-        console_printf("BRAMBLEX=%s\n", value->c_str());
-        split_environment_words(value->c_str(), list.environment_words);
+    if (const char* value = environment_value(environment_variable)) {
+        console_printf("BRAMBLEX=%s\n", value);
+        split_environment_words(value, list.environment_words);
         for (const std::string& word : list.environment_words) handle_word(word.c_str(), list, settings);
     }
     for (int i = 1; i < argc; ++i) handle_word(argv[i], list, settings);

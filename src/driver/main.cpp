@@ -1,7 +1,4 @@
 // Entry point of the tool.
-#include <string>
-#include <vector>
-
 #include "driver/run.h"
 #include "platform/clock.h"
 #include "platform/process_start.h"
@@ -11,9 +8,6 @@ int main(int argc, char** argv)
 {
     ProgramStart started = clock_start();
     prepare_process();
-    std::vector<std::string> arguments = program_arguments(argc, argv);
-    std::vector<char*> words;
-    for (std::string& argument : arguments) words.push_back(argument.data());
-    words.push_back(nullptr);
-    return run_bramblex(static_cast<int>(arguments.size()), words.data(), default_scan_workers(), started);
+    char** arguments = program_arguments(argc, argv);
+    return run_bramblex(argc, arguments, default_scan_workers(), started);
 }

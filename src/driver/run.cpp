@@ -38,6 +38,7 @@ constexpr const char* summary_format =
 constexpr const char* nothing_format = "\nNo Files Processed, %s";
 constexpr const char* not_generated = "TAGS file not generated";
 constexpr const char* unchanged = "Existing TAGS file unchanged";
+constexpr const char* console_in_tags_message = "\nStandard output is the TAGS file\n";
 
 // What the driver owns for the whole run.
 struct RunState {
@@ -51,10 +52,41 @@ struct RunState {
     ProgramStart started;  // for the summary's elapsed time
 };
 
+// Standard output that is the tags file (or the file a linked "tags" leads
+// to, by any name): the console text would be sorted among the records and
+// the records written over it.
+bool console_is_tags_file()
+{
+    FileIdentity console;
+    FileIdentity tags;
+    return descriptor_file_identity(fileno(stdout), console) &&
+           name_file_identity(find_tags_place().target.c_str(), tags) && console == tags;
+}
+
+// Says so where it can be seen, before anything is written, and leaves the
+// file as the redirection left it.
+int refuse_console_in_tags_file()
+{
+    fputs(console_in_tags_message, stderr);
+    fputs(abort_kept_message, stderr);
+    return 1;
+}
+
 bool install_handler()
 {
     if (handler_install_hook && !handler_install_hook()) return false;
     return install_interrupt_handler();
+}
+
+// A run that cannot make its temporary file cannot sort, and would lose
+// the records of the "tags" it truncated or appended to: it stops before
+// it touches "tags", and leaves it as it was.
+void refuse_run_without_temp_file()
+{
+    int error = temp_file_trial();
+    if (!error) return;
+    leave_tags_on_abort();
+    fatal_open(temp_file_name, error);
 }
 
 bool user_wants_to_append(const SpecList& list)
@@ -68,12 +100,22 @@ bool user_wants_to_append(const SpecList& list)
     return key == 'y' || key == 'Y';
 }
 
+// "tags" that is, or leads to, no regular file (a directory, a device, a
+// FIFO) holds no records a run wrote: the run stops, and leaves it as it is.
+[[noreturn]] void fail_to_open_tags(int error)
+{
+    if (error == EISDIR || error == not_a_regular_file) leave_tags_on_abort();
+    if (error == not_a_regular_file) fatal_not_regular(tags_file_name);
+    fatal_open(tags_file_name, error);
+}
+
 // Counts the lines of the existing file and positions after its text, where
 // a Ctrl-Z or the end of the file ends it.
 void open_for_append(RunState& run)
 {
     TextFile& tags = run.tags.file;
-    if (!text_open(tags, tags_file_name, OpenMode::update)) fatal_open(tags_file_name, errno);
+    give_tags_a_file_of_its_own(true);
+    if (!text_open(tags, tags_file_name, OpenMode::update)) fail_to_open_tags(errno);
     TextLineCount lines;
     while (text_count_lines(tags, lines)) abort_if_interrupted();
     abort_if_interrupted();
@@ -92,7 +134,8 @@ void open_for_append(RunState& run)
 void open_for_create(RunState& run)
 {
     console_printf("%s", creating_message);
-    if (!text_open(run.tags.file, tags_file_name, OpenMode::create_update)) fatal_open(tags_file_name, errno);
+    give_tags_a_file_of_its_own(false);
+    if (!text_open(run.tags.file, tags_file_name, OpenMode::create_update)) fail_to_open_tags(errno);
 }
 
 void print_summary(const RunState& run)
@@ -119,6 +162,7 @@ int run_once(RunState& run, int argc, char** argv, int scan_workers)
         fflush(stdout);
         return 0;
     }
+    if (console_is_tags_file()) return refuse_console_in_tags_file();
     run.settings.workers = scan_workers;
     set_default_specs(run.spec_list);
     echo_command_line(argc, argv);
@@ -126,10 +170,12 @@ int run_once(RunState& run, int argc, char** argv, int scan_workers)
     parse_command_line(argc, argv, run.spec_list, run.settings);
 
     if (!install_handler()) return 1;
+    delete_tags_on_abort();
     if (!allocate_scan_buffers(run.scan_state.buffers, run.settings.c_parsing)) fatal_memory();
     // Before "tags" is looked at: a run that waits decides between
     // appending and creating only once the other run has finished with it.
     lock_tags_directory();
+    refuse_run_without_temp_file();
     if (user_wants_to_append(run.spec_list)) open_for_append(run);
     else open_for_create(run);
 
@@ -160,6 +206,8 @@ int run_bramblex(int argc, char** argv, int scan_workers, const ProgramStart& st
 {
     set_abort_cleanup(clean_up_after_abort);
     keep_standard_streams_apart();
+    report_file_size_limit_as_write_error();
+    report_failed_throws_as_memory_failures();
     // Outside the try: the abort path closes the tags file it holds.
     RunState run;
     run.started = started;

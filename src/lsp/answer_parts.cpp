@@ -1,6 +1,8 @@
 // The common parts of answers.
 #include "lsp/answer_parts.h"
 
+#include "lsp/symbol_kinds.h"
+
 namespace {
 
 // Kinds of the protocol.
@@ -30,17 +32,24 @@ json location_json(const std::string& uri, const Place& place)
 
 int symbol_kind(const TagsRecord& record)
 {
+    if (std::optional<int> kind = symbol_kind_of(record.kind)) return *kind;
     if (record.shape == TagShape::file) return symbol_kind_file;
     return is_qualified(record) ? symbol_kind_method : symbol_kind_function;
 }
 
 int completion_kind(const TagsRecord& record)
 {
+    if (std::optional<int> kind = completion_kind_of(record.kind)) return *kind;
     if (record.shape == TagShape::file) return completion_kind_file;
     return is_qualified(record) ? completion_kind_method : completion_kind_function;
 }
 
-std::string shown_file(const TagsRecord& record)
+std::string shown_file(const TagsRecord& record, const TextDecoding& decoding)
 {
-    return line_as_utf8(record.file);
+    return decoding.as_utf8(record.file);
+}
+
+std::string shown_name(const TagsRecord& record, const TextDecoding& decoding)
+{
+    return decoding.as_utf8(record.name);
 }

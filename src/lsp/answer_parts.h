@@ -10,11 +10,14 @@
 json range_json(uint32_t line, uint32_t start, uint32_t end);
 json location_json(const std::string& uri, const Place& place);
 
-// The SymbolKind of a record: File for a file record, Method for a
-// qualified name, Function otherwise.
+// The SymbolKind of a record: by its kind when its tags file names one;
+// else File for a file record, Method for a qualified name, Function
+// otherwise.
 int symbol_kind(const TagsRecord& record);
 // The CompletionItemKind of a record, told the same way.
 int completion_kind(const TagsRecord& record);
 
-// The file of a record as the client shows it: its name in the tags file.
-std::string shown_file(const TagsRecord& record);
+// The file and the name of a record as the client shows them: as the tags
+// file has them, in UTF-8.
+std::string shown_file(const TagsRecord& record, const TextDecoding& decoding);
+std::string shown_name(const TagsRecord& record, const TextDecoding& decoding);

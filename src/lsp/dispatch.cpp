@@ -3,9 +3,13 @@
 
 #include <map>
 
+#include "lsp/completion.h"
 #include "lsp/documents.h"
 #include "lsp/initialize.h"
+#include "lsp/references.h"
 #include "lsp/requests.h"
+#include "lsp/signature_help.h"
+#include "lsp/workspace_folders.h"
 
 namespace {
 
@@ -25,6 +29,9 @@ const std::map<std::string, RequestHandler, std::less<>> request_handlers = {
     {"textDocument/documentSymbol", request_handler(on_document_symbol)},
     {"textDocument/completion", request_handler(on_completion)},
     {"textDocument/hover", request_handler(on_hover)},
+    {"textDocument/references", request_handler(on_references)},
+    {"textDocument/documentHighlight", request_handler(on_document_highlight)},
+    {"textDocument/signatureHelp", request_handler(on_signature_help)},
     {"workspace/symbol", request_handler(on_workspace_symbol)},
     {"workspaceSymbol/resolve", request_handler(on_workspace_symbol_resolve)},
     {"shutdown", request_handler(on_shutdown)},
@@ -37,7 +44,9 @@ const std::map<std::string, NotificationHandler, std::less<>> notification_handl
     {"textDocument/didClose", notification_handler(on_did_close)},
     {"textDocument/didSave", notification_handler(on_did_save)},
     {"workspace/didChangeWatchedFiles", notification_handler(on_watched_files_changed)},
-    {"$/cancelRequest", notification_handler(ignore_notification)},  // every request is answered at once
+    {"workspace/didChangeWorkspaceFolders", notification_handler(on_workspace_folders_changed)},
+    // A cancel is seen as the input is read, by the request it names.
+    {"$/cancelRequest", notification_handler(ignore_notification)},
 };
 
 bool is_valid_id(const json& id)
@@ -143,10 +152,13 @@ void Dispatcher::on_request(const json& id, const std::string& method, const jso
         return;
     }
     try {
+        session_.request_id = id;
         json result = handler->second(session_, params);
         if (method == "initialize") phase_ = Phase::running;
         if (method == "shutdown") phase_ = Phase::shut_down;
         reply(id, std::move(result));
+    } catch (const RequestCancelled&) {
+        reply_error(id, rpc_error::request_cancelled, "the request was cancelled");
     } catch (const BadParams& bad) {
         reply_error(id, rpc_error::invalid_params, bad.what);
     } catch (const std::exception& error) {

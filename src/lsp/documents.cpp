@@ -44,7 +44,7 @@ void on_did_save(Session& session, const DocumentParams& params)
     if (!folder) {
         notify(session, "window/logMessage",
                {{"type", message_type_log},
-                {"message", "bramblex not run: " + line_as_utf8(*path) + " is in no workspace folder"}});
+                {"message", "bramblex not run: " + session.tags.decoding().as_utf8(*path) + " is in no workspace folder"}});
         return;
     }
     if (std::optional<ToolOutcome> failed = session.runner.request(session.tool, *folder))
@@ -56,7 +56,7 @@ void report_tool_run(Session& session, const ToolOutcome& outcome)
     std::string output = outcome.output;
     // Progress lines end in a carriage return; each becomes a line.
     std::replace(output.begin(), output.end(), '\r', '\n');
-    std::string log = "bramblex in " + outcome.folder + ":\n" + line_as_utf8(output);
+    std::string log = "bramblex in " + outcome.folder + ":\n" + session.tags.decoding().as_utf8(output);
     notify(session, "window/logMessage", {{"type", message_type_log}, {"message", log}});
     if (outcome.exit_status == 0) {
         session.tags.mark_changed(tags_path_in(outcome.folder));

@@ -16,15 +16,15 @@ constexpr const char* tags_file_name = "tags";
 bool is_inside(const std::string& path, const std::string& folder);
 std::string tags_path_in(const std::string& folder);
 
-// The tags files that answer for a document: those of the workspace
-// folders, and for a document outside them the one in its directory.
+// The tags files that answer for a document, nearest first (see
+// tags_paths_nearest_first).
 std::vector<std::string> tags_paths_for(const Session& session, const std::optional<std::string>& document);
 
 // The tags files, each read again if it changed.  Called once per request,
 // before any record is looked at.
 std::vector<TagsFile*> current_tags(Session& session, const std::vector<std::string>& paths);
 
-// The client's text of an open document, else the file's.
+// The client's text of an open document, else the file's, as UTF-8.
 std::string document_text(const Session& session, const std::string& path);
 
 struct Word {
@@ -34,8 +34,12 @@ struct Word {
     uint32_t end;
 };
 
-// The name under the cursor, or the one that ends right before it.  With
-// only_before, the part of the name before the cursor (for completion).
+// The name under the cursor, or the one that ends right before it.  A ':'
+// is part of a name only in a "::" between two parts of a qualified name:
+// in "ok ? g(1):g(2)", "case 1:lookup(3)" and "::lookup(4)" the names are
+// g, lookup and lookup, in "Stack::push(x)" it is Stack::push.  With
+// only_before, the part of the name before the cursor (for completion),
+// which may end in the "::" being typed.
 std::optional<Word> word_at(const std::string& text, Position position, bool only_before);
 
 // Every record for a name: exact letter case first, and when nothing

@@ -12,6 +12,8 @@ namespace {
 
 // The largest line or column the protocol's uinteger holds.
 constexpr int64_t largest_position = std::numeric_limits<int32_t>::max();
+// The largest process id of any system the server runs on (32 bits).
+constexpr int64_t largest_process_id = std::numeric_limits<uint32_t>::max();
 
 // An optional member: nullptr when it is missing or null.
 const json* optional_member(const json& object, const char* key)
@@ -65,13 +67,29 @@ bool array_at_holds(const json& object, std::initializer_list<const char*> keys,
     return at && at->is_array() && std::find(at->begin(), at->end(), json(value)) != at->end();
 }
 
+// The first of the content formats the client lists, in its order of
+// preference, that the server writes; plain text when it lists none.
+std::string preferred_format(const json& object, std::initializer_list<const char*> keys)
+{
+    const json* at = find_path(object, keys);
+    if (!at || !at->is_array()) return "plaintext";
+    for (const json& format : *at)
+        if (format == "markdown" || format == "plaintext") return format.get<std::string>();
+    return "plaintext";
+}
+
 ClientFeatures features_of(const json& params)
 {
     ClientFeatures features;
     features.watches_files = is_true_at(params, {"capabilities", "workspace", "didChangeWatchedFiles", "dynamicRegistration"});
     features.resolves_symbol_ranges =
         array_at_holds(params, {"capabilities", "workspace", "symbol", "resolveSupport", "properties"}, "location.range");
-    features.hover_markdown = array_at_holds(params, {"capabilities", "textDocument", "hover", "contentFormat"}, "markdown");
+    features.hover_markdown = preferred_format(params, {"capabilities", "textDocument", "hover", "contentFormat"}) ==
+                              "markdown";
+    features.signature_label_offsets =
+        is_true_at(params, {"capabilities", "textDocument", "signatureHelp", "signatureInformation",
+                            "parameterInformation", "labelOffsetSupport"});
+    features.work_done_progress = is_true_at(params, {"capabilities", "window", "workDoneProgress"});
     return features;
 }
 
@@ -82,11 +100,14 @@ ServerOptions options_of(const json& params)
     ServerOptions options;
     const json* given = optional_member(params, "initializationOptions");
     if (!given || !given->is_object()) return options;
+    options.search = search_options_of(*given);
     auto run = given->find("runOnSave");
     options.run_tool_on_save = run != given->end() && run->is_boolean() && run->get<bool>();
     auto program = given->find("program");
     if (program != given->end() && program->is_string() && !program->get<std::string>().empty())
         options.program = program->get<std::string>();
+    auto encoding = given->find("encoding");
+    if (encoding != given->end() && encoding->is_string()) options.encoding = encoding->get<std::string>();
     auto args = given->find("args");
     if (args != given->end() && args->is_array()) {
         options.args.emplace();
@@ -221,7 +242,11 @@ void read_params(const json& params, SymbolResolveParams& out)
 void read_params(const json& params, InitializeParams& out)
 {
     if (!params.is_object()) throw BadParams{"params is no object"};
-    if (const json* process = optional_member(params, "processId"); process && process->is_number_integer())
+    // An id no process can have (0 and below name groups of processes) is
+    // taken as none.
+    if (const json* process = optional_member(params, "processId");
+        process && process->is_number_integer() && process->get<int64_t>() > 0 &&
+        process->get<int64_t>() <= largest_process_id)
         out.process_id = process->get<int64_t>();
     out.folders = folders_of(params);
     out.client = features_of(params);

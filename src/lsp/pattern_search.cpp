@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "lsp/address_search.h"
 #include "lsp/anywhere_match.h"
+#include "lsp/line_ends.h"
 #include "lsp/source_text.h"
 
 namespace {
@@ -151,10 +153,62 @@ bool matches_first_words(const TagsRecord& record, std::string_view line)
     return std::any_of(from.begin(), from.end(), [&](uint32_t p) { return ends_word(line, p, paren_ends); });
 }
 
+// Every position from which separators reach, at least one of them a
+// block comment: where the tool blanked a comment, the line holds it.
+// Walked once from left to right as in after_separators, each position
+// marked by whether a comment was passed on the way to it.
+// Example: line "/*s*/ int", from {0}: the comment ends at 5, the blank
+// gives 6, so the result is {5, 6}.
+Positions after_commented_separators(std::string_view line, const Positions& from)
+{
+    std::vector<char> plain(line.size() + 1, 0);      // reached over blanks only
+    std::vector<char> commented(line.size() + 1, 0);  // reached past a comment
+    for (uint32_t p : from) plain[p] = 1;
+    size_t open = SIZE_MAX;
+    for (size_t p = 0; p <= line.size(); ++p) {
+        if (open != SIZE_MAX && p >= open + 2 && at(line, p, "*/")) commented[p + 2] = 1;
+        if (!plain[p] && !commented[p]) continue;
+        if (p < line.size() && is_blank(line[p])) {
+            plain[p + 1] |= plain[p];
+            commented[p + 1] |= commented[p];
+        }
+        if (at(line, p, "/*")) open = std::min(open, p);
+    }
+    Positions result;
+    for (size_t p = 0; p <= line.size(); ++p)
+        if (commented[p]) result.push_back(static_cast<uint32_t>(p));
+    return result;
+}
+
+Positions merged(Positions a, const Positions& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    std::sort(a.begin(), a.end());
+    a.erase(std::unique(a.begin(), a.end()), a.end());
+    return a;
+}
+
+// A C/C++ pattern, its runs of blanks taken either as written or, on a
+// line that holds a block comment, as blanks and comments of any length:
+// the tool writes a comment before the name as blanks, so that
+// "/*static*/ int f(void)" has the pattern "           int f(void)".
 bool matches_c_line(std::string_view pattern, std::string_view line)
 {
-    Positions end = after_literal(line, Positions{0}, pattern);
-    return std::any_of(end.begin(), end.end(), [&](uint32_t p) { return ends_c_line(line, p); });
+    // A pattern that holds the blanks' own notation is taken as written.
+    bool has_comment = line.find("/*") != std::string_view::npos &&
+                       pattern.find(pattern_blanks) == std::string_view::npos;
+    Positions from{0};
+    while (!pattern.empty() && !from.empty()) {
+        size_t run = has_comment ? pattern.find(' ') : std::string_view::npos;
+        from = after_literal(line, std::move(from), pattern.substr(0, run));
+        if (run == std::string_view::npos) break;
+        size_t run_end = pattern.find_first_not_of(' ', run);
+        if (run_end == std::string_view::npos) run_end = pattern.size();
+        Positions as_written = after_literal(line, from, pattern.substr(run, run_end - run));
+        from = merged(std::move(as_written), after_commented_separators(line, from));
+        pattern.remove_prefix(run_end);
+    }
+    return std::any_of(from.begin(), from.end(), [&](uint32_t p) { return ends_c_line(line, p); });
 }
 
 // Both in UTF-8 here; taken as characters.
@@ -197,6 +251,10 @@ bool matches(const TagsRecord& record, std::string_view line)
         return matches_c_line(record.pattern, line);
     case TagShape::other:
         return matches_anywhere(record.pattern, line);
+    case TagShape::search_line:
+        return search_line_matches(record, line);
+    case TagShape::line_number:
+        return false;
     }
     return false;
 }
@@ -212,7 +270,8 @@ bool pattern_matches_line(const TagsRecord& record, std::string_view line)
     if (line.size() > longest_matched_line || record.pattern.size() > longest_matched_line) return false;
     if (!has_non_ascii(line) && !has_non_ascii(record.pattern)) return matches(record, line);
     std::string pattern = chars_as_utf8(record.pattern);
-    TagsRecord converted{record.name, record.file, pattern, record.shape};
+    TagsRecord converted = record;
+    converted.pattern = pattern;
     return matches(converted, line_as_utf8(line));
 }
 
@@ -227,40 +286,12 @@ NameSpan find_name_on_line(std::string_view name, std::string_view line)
 
 namespace {
 
-// The number of line ends in text before offset.  Counted in blocks of
-// 255 bytes into one byte: a block holds at most 255 line ends, so the
-// byte cannot overflow, and the compiler sums a block with vector
-// instructions, 16 or 32 bytes at a time, where a count in a size_t would
-// widen every lane to 64 bits.  Example: a block "a\nbb\n" plus 250 more
-// bytes without a line end sums to 2, added to the total as 2.
-size_t line_ends_before(std::string_view text, size_t offset)
-{
-    constexpr size_t block = 255;
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    size_t count = 0;
-    size_t i = 0;
-    for (; i + block <= offset; i += block) {
-        unsigned char in_block = 0;
-        for (size_t k = 0; k < block; ++k) in_block = static_cast<unsigned char>(in_block + (bytes[i + k] == '\n'));
-        count += in_block;
-    }
-    for (; i < offset; ++i) count += bytes[i] == '\n';
-    return count;
-}
-
 // The line of text that begins at start, without its line end.
 std::string_view line_at(std::string_view text, size_t start)
 {
-    size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
+    return text.substr(start, find_line_end(text, start) - start);
 }
 
-FoundLine line_numbered(std::string_view text, size_t start)
-{
-    return {line_ends_before(text, start), line_at(text, start)};
-}
 
 // The start of the first line that holds part (any line, for an empty
 // part), is no longer than longest_matched_line and is taken by accept;
@@ -269,15 +300,13 @@ template <class Accept>
 size_t first_line_holding(std::string_view text, std::string_view part, Accept accept)
 {
     for (size_t at = find_bytes(text, part, 0); at != std::string_view::npos && at < text.size();) {
-        // The line end before the occurrence; for an empty part, at is a
-        // line's start and may itself be the end of an empty line.
-        size_t newline = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
-        size_t start = newline == std::string_view::npos ? 0 : newline + 1;
-        std::string_view line = line_at(text, start);
-        if (line.size() <= longest_matched_line && accept(line)) return start;
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) break;
-        at = find_bytes(text, part, end + 1);
+        // For an empty part, at is a line's start and may itself be the end
+        // of an empty line.
+        LineBounds bounds = line_holding(text, at);
+        std::string_view line = text.substr(bounds.start, bounds.end - bounds.start);
+        if (line.size() <= longest_matched_line && accept(line)) return bounds.start;
+        if (bounds.next >= text.size()) break;
+        at = find_bytes(text, part, bounds.next);
     }
     return std::string_view::npos;
 }
@@ -312,30 +341,33 @@ FoundLine find_other_record_line(const TagsRecord& record, std::string_view text
         start = first_line_holding(text, record.name, [&](std::string_view line) {
             return find_whole_word(record.name, line) != std::string_view::npos;
         });
-    return line_numbered(text, start == std::string_view::npos ? 0 : start);
+    return line_starting_at(text, start == std::string_view::npos ? 0 : start);
 }
 
 
 }  // namespace
 
+FoundLine line_starting_at(std::string_view text, size_t start)
+{
+    return {line_ends_before(text, start), line_at(text, start)};
+}
+
 FoundLine find_record_line_in_text(const TagsRecord& record, std::string_view text)
 {
-    if (record.shape == TagShape::file || record.name.empty()) return line_numbered(text, 0);
+    if (record.shape == TagShape::file || record.name.empty()) return line_starting_at(text, 0);
     if (record.shape == TagShape::other) return find_other_record_line(record, text);
+    if (is_address_shape(record.shape)) return find_address_line(record, text);
     size_t fallback = std::string_view::npos;
     for (size_t at = find_bytes(text, record.name, 0); at != std::string_view::npos;) {
-        size_t start = text.rfind('\n', at);
-        start = start == std::string_view::npos ? 0 : start + 1;
-        size_t end = text.find('\n', at);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        LineBounds bounds = line_holding(text, at);
+        std::string_view line = text.substr(bounds.start, bounds.end - bounds.start);
         if (line.size() <= longest_matched_line) {
-            if (pattern_matches_line(record, line)) return line_numbered(text, start);
+            if (pattern_matches_line(record, line)) return line_starting_at(text, bounds.start);
             if (fallback == std::string_view::npos && find_whole_word(record.name, line) != std::string_view::npos)
-                fallback = start;
+                fallback = bounds.start;
         }
-        if (end == std::string_view::npos) break;
-        at = find_bytes(text, record.name, end);
+        if (bounds.next >= text.size()) break;
+        at = find_bytes(text, record.name, bounds.next);
     }
-    return line_numbered(text, fallback == std::string_view::npos ? 0 : fallback);
+    return line_starting_at(text, fallback == std::string_view::npos ? 0 : fallback);
 }

@@ -33,6 +33,9 @@ struct FoundLine {
 };
 FoundLine find_record_line_in_text(const TagsRecord& record, std::string_view text);
 
+// The line of text that begins at start, with its number.
+FoundLine line_starting_at(std::string_view text, size_t start);
+
 // The byte offset and length of the name on a line: its first occurrence
 // as a whole word, else its first occurrence, else an empty span at 0.
 struct NameSpan {

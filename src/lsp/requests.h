@@ -7,8 +7,4 @@ json on_definition(Session& session, const PositionParams& params);
 json on_workspace_symbol(Session& session, const WorkspaceSymbolParams& params);
 json on_workspace_symbol_resolve(Session& session, const SymbolResolveParams& params);
 json on_document_symbol(Session& session, const DocumentParams& params);
-json on_completion(Session& session, const PositionParams& params);
 json on_hover(Session& session, const PositionParams& params);
-
-// The most records that completion returns.
-constexpr size_t most_completions = 200;

@@ -8,6 +8,8 @@
 #include "platform/file_status.h"
 #include "platform/memory_search.h"
 
+#include "lsp/line_ends.h"
+
 size_t utf8_sequence_length(std::string_view text, size_t i)
 {
     unsigned char lead = static_cast<unsigned char>(text[i]);
@@ -19,14 +21,6 @@ size_t utf8_sequence_length(std::string_view text, size_t i)
     return length;
 }
 
-namespace {
-
-void append_latin1(std::string& out, unsigned char byte)
-{
-    out += static_cast<char>(0xC0 | (byte >> 6));
-    out += static_cast<char>(0x80 | (byte & 0x3F));
-}
-
 bool is_valid_utf8(std::string_view text)
 {
     for (size_t i = 0; i < text.size();) {
@@ -35,6 +29,14 @@ bool is_valid_utf8(std::string_view text)
         i += length;
     }
     return true;
+}
+
+namespace {
+
+void append_latin1(std::string& out, unsigned char byte)
+{
+    out += static_cast<char>(0xC0 | (byte >> 6));
+    out += static_cast<char>(0x80 | (byte & 0x3F));
 }
 
 // A file descriptor closed when it goes out of scope.
@@ -66,14 +68,7 @@ SourceText split_source_text(std::string text)
 {
     SourceText source;
     source.bytes = std::move(text);
-    std::string_view rest = source.bytes;
-    while (!rest.empty()) {
-        size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        source.lines.push_back(line);
-    }
+    source.lines = split_lines(source.bytes);
     return source;
 }
 

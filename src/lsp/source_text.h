@@ -11,7 +11,7 @@
 
 struct SourceText {
     std::string bytes;
-    std::vector<std::string_view> lines;  // without LF and a CR before it
+    std::vector<std::string_view> lines;  // without their line ends (LF, CR LF, CR)
 };
 
 // Larger files are not read: the server answers from the tags file alone.
@@ -53,6 +53,8 @@ size_t byte_offset_of_column(std::string_view line, size_t column);
 // The length of the UTF-8 sequence that starts at text[i], or 0 when the
 // bytes there are no valid sequence.
 size_t utf8_sequence_length(std::string_view text, size_t i);
+
+bool is_valid_utf8(std::string_view text);
 
 // Text made UTF-8 character by character: valid UTF-8 sequences as they
 // are, every other byte taken as Latin-1.

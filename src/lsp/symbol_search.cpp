@@ -43,19 +43,35 @@ MatchRank rank_of(std::string_view name, std::string_view folded, std::string_vi
 FoldedNames fold_names(const TagsIndex& index)
 {
     FoldedNames folded;
-    size_t total = 0;
-    for (const TagsRecord& record : index.records) total += record.name.size() + 1;
-    folded.text.reserve(total);
-    folded.cased.reserve(total);
-    folded.start.reserve(index.records.size() + 1);
-    for (const TagsRecord& record : index.records) {
-        folded.start.push_back(static_cast<uint32_t>(folded.text.size()));
-        for (char c : record.name) folded.text += fold_case(c);
-        folded.text += name_end;
-        folded.cased += record.name;
-        folded.cased += name_end;
+    folded.cased = index.text;
+    // Counted first and reserved whole, so that the text never grows by
+    // copying: at a million names, a copy would hold it twice and more at
+    // once.
+    size_t records = 0;
+    size_t name_bytes = 0;
+    std::string_view name;
+    for (RecordWalk walk(index); walk.next_name(name) != no_record; ++records) name_bytes += name.size();
+    folded.text.resize(name_bytes + records);
+    folded.start.resize(records + 1);
+    folded.offset.resize(records);
+    // The second walk finds the same names, unless the file was cut short
+    // while mapped, when it finds fewer (its bytes turned to zeros): it is
+    // held to what the first one counted either way.
+    char* out = folded.text.data();
+    const char* end = out + folded.text.size();
+    size_t record = 0;
+    for (RecordWalk walk(index); record < records; ++record) {
+        uint32_t offset = walk.next_name(name);
+        if (offset == no_record || static_cast<size_t>(end - out) < name.size() + 1) break;
+        folded.start[record] = static_cast<uint32_t>(out - folded.text.data());
+        folded.offset[record] = offset;
+        for (char c : name) *out++ = fold_case(c);
+        *out++ = name_end;
     }
-    folded.start.push_back(static_cast<uint32_t>(folded.text.size()));
+    folded.start[record] = static_cast<uint32_t>(out - folded.text.data());
+    folded.start.resize(record + 1);
+    folded.offset.resize(record);
+    folded.text.resize(static_cast<size_t>(out - folded.text.data()));
     return folded;
 }
 
@@ -74,7 +90,6 @@ std::vector<SymbolMatch> match_symbols(const FoldedNames& folded, std::string_vi
     std::string folded_query;
     for (char c : query) folded_query += fold_case(c);
     std::string_view all = folded.text;
-    std::string_view cased = folded.cased;
     uint32_t record = 0;
     for (size_t at = find_bytes(all, folded_query, 0); at != std::string_view::npos;) {
         // The record whose name holds the hit: the hits come in order, so
@@ -85,7 +100,8 @@ std::vector<SymbolMatch> match_symbols(const FoldedNames& folded, std::string_vi
         while (record + 1 < records && folded.start[record + 1] <= at) ++record;
         size_t start = folded.start[record];
         size_t length = folded.start[record + 1] - start - 1;
-        MatchRank rank = rank_of(cased.substr(start, length), all.substr(start, length), folded_query, at - start);
+        std::string_view cased = folded.cased.substr(folded.offset[record], length);
+        MatchRank rank = rank_of(cased, all.substr(start, length), folded_query, at - start);
         found.push_back({rank, static_cast<uint32_t>(length), record});
         // On to the next name.
         at = find_bytes(all, folded_query, folded.start[record + 1]);

@@ -10,17 +10,20 @@
 #include "tagsfile/tags_reader.h"
 
 // Every record's name with its letters folded, made once per tags file so
-// that a query folds only itself: the names in record order, each followed
+// that a query folds only itself: the names in file order, each followed
 // by a line end, which no name holds, so that one search runs over them
-// all.  The name of record i is text.substr(start[i], start[i + 1] -
-// start[i] - 1); the same bytes of cased hold it as written.  A search
-// reads these alone, in order, and never the records, which lie scattered
-// over the tags file's text.
+// all.  The name of the i-th record is text.substr(start[i], start[i + 1] -
+// start[i] - 1), and as written it begins the line at offset[i] of the tags
+// text, which cased views.  A search reads these alone, in order, and never
+// the records, which lie scattered over the tags file's text.
 struct FoldedNames {
     std::string text;
-    std::string cased;
-    std::vector<uint32_t> start;  // one more than the records: the end
+    std::string_view cased;         // the tags file's text
+    std::vector<uint32_t> start;    // one more than the records: the end
+    std::vector<uint32_t> offset;   // of each record's line in cased
 };
+// Reads only the text of the index (never its tables), so that it may run
+// on another thread while the index is used.
 FoldedNames fold_names(const TagsIndex& index);
 
 // How well a name fits a query; a lower rank is better.
@@ -34,7 +37,7 @@ enum class MatchRank : uint8_t {
 struct SymbolMatch {
     MatchRank rank;
     uint32_t length;  // of the name: shorter names first within a rank
-    uint32_t record;
+    uint32_t record;  // its number in the folded names
 };
 
 // The records whose name contains query (letter case folded), in record

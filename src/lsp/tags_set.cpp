@@ -2,6 +2,8 @@
 #include "lsp/tags_set.h"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "lsp/pattern_search.h"
@@ -42,20 +44,49 @@ std::string parent_folder(std::string_view path)
     return std::string(path.substr(0, std::max(slash, root)));
 }
 
+namespace {
+
+FileStamp stamp_of_mapping(const MappedFile& mapping)
+{
+    const MappedFileStamp& mapped = mapping.stamp();
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<dev_t>(mapped.device);
+    stamp.inode = static_cast<ino_t>(mapped.inode);
+    stamp.size = static_cast<off_t>(mapped.size);
+    stamp.modified_ns = mapped.modified_ns;
+    return stamp;
+}
+
+}  // namespace
+
+// A tags file is mapped, not read: a lookup reads only the pages its
+// binary search touches, and a reading again after a change costs the
+// same as the first.
 TagsFile& TagsSet::current(const std::string& path)
 {
     std::unique_ptr<TagsFile>& slot = files_[path];
     FileStamp now = stamp_of(path);
-    if (slot && !slot->stale && slot->stamp == now) return *slot;
+    bool cut_short = slot && slot->mapping && slot->mapping->cut_short();
+    if (slot && !slot->stale && !cut_short && slot->stamp == now) return *slot;
+    // The old reading goes before the new one is made, so that the two
+    // are never held at once.
+    slot.reset();
     auto file = std::make_unique<TagsFile>();
     file->path = path;
     file->directory = parent_folder(path);
     file->stamp = now;
-    std::optional<std::string> text;
-    if (now.exists) text = read_small_file(path, largest_tags_file);
-    file->index = read_tags_text(text.value_or(std::string{}));
-    file->folded_names = fold_names(file->index);
+    if (now.exists) file->mapping = MappedFile::open(path, largest_tags_file);
+    if (file->mapping) {
+        file->stamp = stamp_of_mapping(*file->mapping);
+        file->index = index_tags_text(file->mapping, file->mapping->bytes());
+    } else {
+        file->index = read_tags_text(std::string{});
+    }
     file->generation = ++last_generation_;
+    // The copy of the index shares the text, which nothing writes, and
+    // makes no tables of its own: fold_names reads only the text.
+    file->folding = std::async(std::launch::async, [index = file->index] { return fold_names(index); });
     slot = std::move(file);
     return *slot;
 }
@@ -64,6 +95,50 @@ void TagsSet::mark_changed(const std::string& path)
 {
     auto found = files_.find(path);
     if (found != files_.end() && found->second) found->second->stale = true;
+}
+
+void TagsSet::forget_unless(const std::function<bool(const std::string& path)>& keep)
+{
+    std::erase_if(files_, [&](const auto& entry) { return !keep(entry.first); });
+}
+
+TagsRecord RecordRef::get() const
+{
+    TagsRecord record;
+    record_at(tags->index, this->record, record);
+    return record;
+}
+
+const FoldedNames& folded_names_of(TagsFile& file)
+{
+    if (!file.folded_names) file.folded_names = file.folding.valid() ? file.folding.get() : fold_names(file.index);
+    return *file.folded_names;
+}
+
+std::vector<RecordRef> records_of_source(TagsFile& file, const std::string& path)
+{
+    std::vector<RecordRef> refs;
+    // Many records share a file name; each name is resolved once.
+    std::unordered_map<std::string_view, bool> is_source;
+    TagsRecord record;
+    for (RecordWalk walk(file.index);;) {
+        uint32_t offset = walk.next(record);
+        if (offset == no_record) break;
+        auto [known, fresh] = is_source.try_emplace(record.file, false);
+        if (fresh) known->second = TagsSet::source_path({&file, offset}) == path;
+        if (known->second) refs.push_back({&file, offset});
+    }
+    return refs;
+}
+
+void drop_repeated(std::vector<RecordRef>& refs)
+{
+    std::set<std::tuple<std::string, std::string_view, std::string_view, uint32_t>> seen;
+    auto repeated = [&](const RecordRef& ref) {
+        TagsRecord record = ref.get();
+        return !seen.emplace(TagsSet::source_path(ref), record.name, record.pattern, record.line).second;
+    };
+    refs.erase(std::remove_if(refs.begin(), refs.end(), repeated), refs.end());
 }
 
 const SourceFile& TagsSet::source(const RecordRef& ref)
@@ -103,7 +178,7 @@ std::vector<Place> TagsSet::places(const std::vector<RecordRef>& refs, const Ope
     for (const auto& [path, numbers] : by_file) {
         auto open_document = open.find(path);
         if (open_document != open.end()) {
-            for (size_t i : numbers) out[i] = place_in(refs[i].get(), open_document->second);
+            for (size_t i : numbers) out[i] = place_in(DecodedRecord(refs[i].get(), decoding_).record, open_document->second);
             continue;
         }
         // A file whose records were all found before is only looked up;
@@ -117,8 +192,8 @@ std::vector<Place> TagsSet::places(const std::vector<RecordRef>& refs, const Ope
                 out[i] = known->place;
                 continue;
             }
-            if (!text) text = read_small_file(path, largest_source_file, &stamp).value_or(std::string{});
-            out[i] = place_in(refs[i].get(), *text);
+            if (!text) text = decoding_.as_utf8(read_small_file(path, largest_source_file, &stamp).value_or(std::string{}));
+            out[i] = place_in(DecodedRecord(refs[i].get(), decoding_).record, *text);
             if (stamp.exists) refs[i].tags->resolved[refs[i].record] = {stamp, out[i]};
         }
     }

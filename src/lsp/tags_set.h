@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +14,8 @@
 
 #include "lsp/source_text.h"
 #include "lsp/symbol_search.h"
+#include "lsp/text_decoding.h"
+#include "platform/mapped_file.h"
 #include "tagsfile/tags_reader.h"
 
 // Larger tags files are taken as empty.
@@ -30,7 +34,8 @@ struct SourceFile {
     std::string uri;
 };
 
-// One tags file and what is known of it.
+// One tags file and what is known of it: its text mapped and searched in
+// place, and what was worked out from it so far.
 struct TagsFile {
     std::string path;       // the tags file
     std::string directory;  // record file names are relative to it
@@ -42,8 +47,13 @@ struct TagsFile {
     // Tells this reading of the tags file from every other one, so that a
     // record number handed to the client can be checked when it comes back.
     uint64_t generation = 0;
+    std::shared_ptr<const MappedFile> mapping;  // none for a missing or empty file
     TagsIndex index;
-    FoldedNames folded_names;
+    // Every name folded, for workspace symbols: made on a thread of its own
+    // as soon as the file is read, so that the first search, which comes
+    // later, finds them made; it waits for them otherwise.
+    std::future<FoldedNames> folding;
+    std::optional<FoldedNames> folded_names;
     // The places found so far, per record, with the stamp of the source
     // file they were found in.
     struct Resolved {
@@ -58,12 +68,24 @@ struct TagsFile {
 // The place a record describes in the text of its source file.
 Place place_in(const TagsRecord& record, std::string_view text);
 
-// A record of one of the tags files.
+// A record of one of the tags files, by the offset of its line.
 struct RecordRef {
     TagsFile* tags;
     uint32_t record;
-    const TagsRecord& get() const { return tags->index.records[record]; }
+    TagsRecord get() const;
 };
+
+// The folded names of a tags file, made when first needed.
+const FoldedNames& folded_names_of(TagsFile& file);
+
+// The records of a tags file whose source file is path, in file order.
+std::vector<RecordRef> records_of_source(TagsFile& file, const std::string& path);
+
+// Drops every record after the first that names the same source file,
+// name and address: a definition listed in two tags files of a tree (one
+// made with -R at the root, one in its folder) is answered once, where
+// the nearer file lists it.
+void drop_repeated(std::vector<RecordRef>& refs);
 
 // The text of a document the client has open, by path.
 using OpenDocuments = std::map<std::string, std::string>;
@@ -74,6 +96,10 @@ public:
     // was last read (or when forced, after a watcher's notice).
     TagsFile& current(const std::string& path);
     void mark_changed(const std::string& path);
+    // Lets go of every tags file for which keep says no (those of a
+    // workspace folder the client removed); one asked for again is read
+    // afresh.
+    void forget_unless(const std::function<bool(const std::string& path)>& keep);
     bool holds(const std::string& path) const { return files_.count(path) != 0; }
 
     // The source file of a record; the reference holds as long as the
@@ -81,12 +107,17 @@ public:
     static const SourceFile& source(const RecordRef& ref);
     static const std::string& source_path(const RecordRef& ref) { return source(ref).path; }
     // The places of records, each source file read once; open documents
-    // are taken from the client's text.
+    // are taken from the client's text.  Files and records are compared
+    // as UTF-8, decoded as decoding() says.
     std::vector<Place> places(const std::vector<RecordRef>& refs, const OpenDocuments& open);
+
+    const TextDecoding& decoding() const { return decoding_; }
+    void set_decoding(TextDecoding decoding) { decoding_ = std::move(decoding); }
 
 private:
     std::map<std::string, std::unique_ptr<TagsFile>> files_;
     uint64_t last_generation_ = 0;
+    TextDecoding decoding_;
 };
 
 // A path with "." and ".." taken out, for comparing, in the server's form

@@ -23,27 +23,46 @@ bool comes_before(const FoundSymbol& a, const FoundSymbol& b)
            std::tie(b.match.rank, b.match.length, b.file, b.match.record);
 }
 
+// The best matches over every tags file.  The candidates are cut back to
+// the best whenever they grow to several answers' worth, so that a query
+// that matches most of a million names holds no list of them all.
 std::vector<RecordRef> best_records(const std::vector<TagsFile*>& files, std::string_view query)
 {
     std::vector<FoundSymbol> found;
-    for (uint32_t file = 0; file < files.size(); ++file)
-        for (const SymbolMatch& match : match_symbols(files[file]->folded_names, query))
-            found.push_back({match, file});
-    size_t kept = std::min(found.size(), most_workspace_symbols);
-    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept), found.end(), comes_before);
+    auto keep_best = [&] {
+        size_t kept = std::min(found.size(), most_workspace_symbols);
+        std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept), found.end(), comes_before);
+        found.resize(kept);
+    };
+    for (uint32_t file = 0; file < files.size(); ++file) {
+        const FoldedNames& folded = folded_names_of(*files[file]);
+        if (query.empty()) {
+            // Every name matches alike: the first ones of the file.
+            uint32_t records = static_cast<uint32_t>(folded.offset.size());
+            for (uint32_t record = 0; record < std::min<uint32_t>(records, most_workspace_symbols); ++record)
+                found.push_back({{MatchRank::whole, 0, record}, file});
+        } else {
+            for (const SymbolMatch& match : match_symbols(folded, query)) {
+                found.push_back({match, file});
+                if (found.size() >= 8 * most_workspace_symbols) keep_best();
+            }
+        }
+        keep_best();
+    }
     std::vector<RecordRef> refs;
-    refs.reserve(kept);
-    for (size_t i = 0; i < kept; ++i) refs.push_back({files[found[i].file], found[i].match.record});
+    refs.reserve(found.size());
+    for (const FoundSymbol& symbol : found)
+        refs.push_back({files[symbol.file], files[symbol.file]->folded_names->offset[symbol.match.record]});
     return refs;
 }
 
-json symbol_json(const RecordRef& ref, json location)
+json symbol_json(const RecordRef& ref, json location, const TextDecoding& decoding)
 {
-    const TagsRecord& record = ref.get();
-    return {{"name", std::string(record.name)},
+    TagsRecord record = ref.get();
+    return {{"name", shown_name(record, decoding)},
             {"kind", symbol_kind(record)},
             {"location", std::move(location)},
-            {"containerName", shown_file(record)}};
+            {"containerName", shown_file(record, decoding)}};
 }
 
 // What a listed symbol carries for its resolve: the reading of its tags
@@ -60,10 +79,11 @@ std::optional<RecordRef> record_of_data(const std::vector<TagsFile*>& files, con
     if (!symbol.generation || !symbol.record) return std::nullopt;
     for (TagsFile* file : files) {
         if (file->generation != *symbol.generation) continue;
-        if (*symbol.record >= file->index.records.size()) return std::nullopt;
-        RecordRef ref{file, static_cast<uint32_t>(*symbol.record)};
-        if (ref.get().name != symbol.name) return std::nullopt;
-        return ref;
+        TagsRecord found;
+        if (*symbol.record >= no_record || !record_at(file->index, static_cast<uint32_t>(*symbol.record), found))
+            return std::nullopt;
+        if (found.name != symbol.name) return std::nullopt;
+        return RecordRef{file, static_cast<uint32_t>(*symbol.record)};
     }
     return std::nullopt;
 }
@@ -88,7 +108,7 @@ json workspace_symbols(Session& session, const std::vector<TagsFile*>& files, st
     json symbols = json::array();
     if (session.client.resolves_symbol_ranges) {
         for (const RecordRef& ref : refs) {
-            json symbol = symbol_json(ref, {{"uri", TagsSet::source(ref).uri}});
+            json symbol = symbol_json(ref, {{"uri", TagsSet::source(ref).uri}}, session.tags.decoding());
             symbol["data"] = resolve_data(ref);
             symbols.push_back(std::move(symbol));
         }
@@ -96,7 +116,8 @@ json workspace_symbols(Session& session, const std::vector<TagsFile*>& files, st
     }
     std::vector<Place> places = session.tags.places(refs, session.documents);
     for (size_t i = 0; i < refs.size(); ++i)
-        symbols.push_back(symbol_json(refs[i], location_json(TagsSet::source(refs[i]).uri, places[i])));
+        symbols.push_back(
+            symbol_json(refs[i], location_json(TagsSet::source(refs[i]).uri, places[i]), session.tags.decoding()));
     return symbols;
 }
 

@@ -4,9 +4,28 @@
 
 #include <algorithm>
 
+namespace {
+
+ByteVector after_nul_hits(ByteVector bytes)
+{
+    return bytes_equal(bytes, '\n') | bytes_equal(bytes, '\r') | bytes_equal(bytes, 0x1A);
+}
+
+bool is_line_special_after_nul(char c)
+{
+    return c == '\n' || c == '\r' || c == 0x1A;
+}
+
+}  // namespace
+
 const char* find_line_special(const char* start, size_t len)
 {
     return find_first_byte(start, len, line_special_hits, is_line_special);
+}
+
+const char* find_line_special_after_nul(const char* start, size_t len)
+{
+    return find_first_byte(start, len, after_nul_hits, is_line_special_after_nul);
 }
 
 size_t count_byte(const char* start, size_t len, char c)

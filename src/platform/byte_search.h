@@ -18,6 +18,10 @@ inline bool is_line_special(char c)
 // return, a Ctrl-Z or a NUL, or nullptr when there is none.
 const char* find_line_special(const char* start, size_t len);
 
+// As find_line_special, but passing over NUL bytes: for the rest of a line
+// whose text a NUL has ended already, where only its end matters.
+const char* find_line_special_after_nul(const char* start, size_t len);
+
 // How many of the len bytes at start equal c.
 size_t count_byte(const char* start, size_t len, char c);
 

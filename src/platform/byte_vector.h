@@ -1,7 +1,9 @@
-// Sixteen bytes looked at together: the one place that knows the
-// processor's vector instructions (SSE2), beside a portable version of the
-// same operations for processors and compilers without them.  The byte
-// searches of the reader and the scanner are built on these alone.
+// Bytes looked at together: the one place that knows the processor's vector
+// instructions.  Sixteen at a time in SSE2, beside a portable version of the
+// same operations for processors and compilers without them: the byte
+// searches of the reader and the scanner are built on these.  Thirty-two at
+// a time in AVX2, for the plain-line skipper alone, which has no portable
+// version: without AVX2 the lines are left to the line rules.
 //
 // A comparison gives a vector of 0xFF in each byte where it holds and 0 in
 // the others; hit_bits gathers those into bit i for byte i:
@@ -159,3 +161,83 @@ using byte_vectors::store_bytes;
 using byte_vectors::subtract_bytes;
 using byte_vectors::sum_of_bytes;
 using byte_vectors::zero_bytes;
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BRAMBLEX_AVX2_VECTORS 1
+#include <immintrin.h>
+
+// Thirty-two bytes, for code compiled for AVX2 (gnu::target("avx2")) that
+// runs only where avx2_supported() holds.  Comparisons give 0xFF or 0 in
+// each byte as above, and hit_bits gathers bit i for byte i of 32.
+struct ByteVector32 {
+    __m256i v;
+};
+
+// Sixteen bytes, repeated in both halves of a vector, looked up by the low
+// four bits of each byte (lookup_by_low_nibble).
+struct ByteTable32 {
+    __m256i v;
+};
+
+// True when this processor runs AVX2 and the bit instructions (BMI) that
+// the code compiled for it uses.
+inline bool avx2_supported()
+{
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline ByteVector32 load_bytes32(const char* p)
+{
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
+}
+
+// Every byte c.
+[[gnu::target("avx2"), gnu::always_inline]] inline ByteVector32 splat32(char c)
+{
+    return {_mm256_set1_epi8(c)};
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline ByteVector32 bytes_equal(ByteVector32 bytes, char c)
+{
+    return {_mm256_cmpeq_epi8(bytes.v, _mm256_set1_epi8(c))};
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline ByteVector32 bytes_equal(ByteVector32 a, ByteVector32 b)
+{
+    return {_mm256_cmpeq_epi8(a.v, b.v)};
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline ByteVector32 operator|(ByteVector32 a, ByteVector32 b)
+{
+    return {_mm256_or_si256(a.v, b.v)};
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline ByteVector32 operator&(ByteVector32 a, ByteVector32 b)
+{
+    return {_mm256_and_si256(a.v, b.v)};
+}
+
+// The bits of a that b does not have.
+[[gnu::target("avx2"), gnu::always_inline]] inline ByteVector32 without(ByteVector32 a, ByteVector32 b)
+{
+    return {_mm256_andnot_si256(b.v, a.v)};
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t hit_bits(ByteVector32 hits)
+{
+    return static_cast<uint32_t>(_mm256_movemask_epi8(hits.v));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline ByteTable32 table32(const uint8_t (&entry)[16])
+{
+    return {_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entry)))};
+}
+
+// Each byte replaced by the table's entry of its low four bits, and by 0
+// when its top bit is set.
+[[gnu::target("avx2"), gnu::always_inline]] inline ByteVector32 lookup_by_low_nibble(ByteTable32 table,
+                                                                                     ByteVector32 bytes)
+{
+    return {_mm256_shuffle_epi8(table.v, bytes.v)};
+}
+#endif

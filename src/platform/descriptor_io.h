@@ -7,12 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// "Not waiting": a FIFO or a device in the file's place does not hold the
+// open (the caller then finds it is no regular file).
 enum class DescriptorAccess {
-    read,               // an existing file
-    read_not_waiting,   // an existing file; a FIFO or device does not hold the open
-    read_write,         // an existing file, not truncated
-    create_read_write,  // created empty, or an existing one truncated
-    create_write,       // created empty, or an existing one truncated; writing only
+    read,                            // an existing file
+    read_not_waiting,                // an existing file
+    read_write_not_waiting,          // an existing file, not truncated
+    create_read_write_not_waiting,   // created empty, or an existing one truncated
+    create_write,                    // created empty, or an existing one truncated; writing only
+    create_new,                      // created, writing only; fails when the name exists (a link too)
 };
 
 // Opens name (UTF-8); -1 with errno set when the system refuses.  The

@@ -16,6 +16,13 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores 
 // interrupted reads.  Returns false when the platform refuses.
 bool install_interrupt_handler();
 
+// True once install_interrupt_handler has succeeded.
+bool interrupt_handler_installed();
+
+// Records the interrupt as the handler does, without a signal: for a
+// thread that has the signals blocked, so that the main thread acts on it.
+void record_interrupt_here();
+
 // Sets every interrupt signal to ignored.
 void ignore_interrupts();
 

@@ -20,12 +20,20 @@ DescriptorAccess descriptor_access(OpenMode mode)
 {
     switch (mode) {
     case OpenMode::read: return DescriptorAccess::read;
-    case OpenMode::update: return DescriptorAccess::read_write;
-    case OpenMode::create_update: return DescriptorAccess::create_read_write;
+    case OpenMode::update: return DescriptorAccess::read_write_not_waiting;
+    case OpenMode::create_update: return DescriptorAccess::create_read_write_not_waiting;
     case OpenMode::create_write: return DescriptorAccess::create_write;
+    case OpenMode::create_new: return DescriptorAccess::create_new;
     case OpenMode::read_regular: return DescriptorAccess::read_not_waiting;
     }
     return DescriptorAccess::read;
+}
+
+// Modes that refuse anything but a regular file (a FIFO, a device, a
+// directory), opened without waiting for a FIFO's other end.
+bool regular_only(OpenMode mode)
+{
+    return mode == OpenMode::read_regular || mode == OpenMode::update || mode == OpenMode::create_update;
 }
 
 void clear_read_state(StreamState& s)
@@ -155,7 +163,7 @@ bool text_open(TextFile& stream, const char* name, OpenMode mode)
 {
     StreamState& s = state_of(stream);
     s = StreamState{};
-    bool reads = mode != OpenMode::create_write;
+    bool reads = mode != OpenMode::create_write && mode != OpenMode::create_new;
     bool writes = mode != OpenMode::read && mode != OpenMode::read_regular;
     if (reads) s.read_buf = take_text_buffer();
     if (writes) s.write_buf = take_text_buffer();
@@ -167,10 +175,10 @@ bool text_open(TextFile& stream, const char* name, OpenMode mode)
         return false;
     }
     s.fd = descriptor_open(name, descriptor_access(mode));
-    if (s.fd >= 0 && mode == OpenMode::read_regular && !keep_identity_of_regular_file(s)) {
+    if (s.fd >= 0 && regular_only(mode) && !keep_identity_of_regular_file(s)) {
         descriptor_close(s.fd);
         s.fd = -1;
-        errno = EINVAL;
+        errno = not_a_regular_file;
     }
     if (s.fd < 0) {
         int saved = errno;

@@ -3,20 +3,24 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "platform/byte_search.h"
 #include "platform/file_identity.h"
 #include "platform/open_files.h"
 #include "platform/text_buffer_pool.h"
 
 enum class OpenMode {
     read,         // existing file, reading only
-    update,       // existing file, reading and writing, not truncated
-    create_update,  // created empty (or truncated), reading and writing
+    update,       // existing regular file, reading and writing, not truncated
+    create_update,  // regular file created empty (or truncated), reading and writing
     create_write,   // created empty (or truncated), writing only
+    create_new,     // created afresh, writing only; fails when the name is
+                    // taken, and never follows a link
     read_regular,   // existing regular file, reading only; anything else
                     // (a pipe, a device, a directory) is refused without waiting
 };
@@ -94,6 +98,11 @@ inline const text_file_detail::StreamState& text_file_detail::state_of(const Tex
     return file.state_;
 }
 
+// The errno of an OpenMode::read_regular, update or create_update that
+// found something other than a regular file (a FIFO, a device), which it
+// does not wait for.
+constexpr int not_a_regular_file = EINVAL;
+
 // Opens name; returns false and leaves errno set when the open fails.
 // Streams may be opened and closed on several threads at once, each stream
 // used by one thread.
@@ -122,11 +131,17 @@ template <typename Append, typename FindSpecial>
 bool take_text(StreamState& file, size_t room, Append append, FindSpecial find_special, size_t& taken)
 {
     taken = 0;
+    // Once a NUL has ended the line's text, the bytes after it up to the
+    // line's end are taken without a stop at each further NUL (a file of
+    // NULs, or of UTF-16 text, would otherwise stop the search at every
+    // byte or two).  What find_special notes of the bytes it passes is
+    // then noted only up to that first NUL, where the text ends.
+    bool text_ended = false;
     while (taken < room) {
         if (file.read_pos == file.read_end && !fill(file)) return true;
         const char* start = file.read_buf + file.read_pos;
         size_t want = std::min(file.read_end - file.read_pos, room - taken);
-        const char* special = find_special(start, want);
+        const char* special = text_ended ? find_line_special_after_nul(start, want) : find_special(start, want);
         if (!special) {
             append(start, want);
             taken += want;
@@ -144,10 +159,12 @@ bool take_text(StreamState& file, size_t room, Append append, FindSpecial find_s
             append(start, before + 1);
             taken += before + 1;
             file.line_has_nul = true;
+            text_ended = true;
             break;
-        case '\r':  // dropped
+        case '\r':  // dropped, and every CR right after it
             append(start, before);
             taken += before;
+            while (file.read_pos < file.read_end && file.read_buf[file.read_pos] == '\r') file.read_pos += 1;
             // The common CR LF line end is taken in one step.
             if (file.read_pos < file.read_end && file.read_buf[file.read_pos] == '\n' && taken < room) {
                 append(file.read_buf + file.read_pos, 1);

@@ -19,12 +19,15 @@ int16_t add_depth(int16_t depth, int delta)
     return static_cast<int16_t>(static_cast<uint16_t>(depth + delta));
 }
 
+// Each half is allocated until it is had: a worker whose allocation of the
+// pattern's half failed keeps its state, name's half and all, for its next
+// file.
 void ensure_pending_storage(const ScanContext& context, CDetectorState& state)
 {
-    if (state.pending_name) return;
-    state.pending_name = static_cast<char*>(site_alloc(AllocSite::pending, scan_buffer_size));
+    if (!state.pending_name) state.pending_name = static_cast<char*>(site_alloc(AllocSite::pending, scan_buffer_size));
     if (!state.pending_name) context.out_of_memory();
-    state.pending_pattern = static_cast<char*>(site_alloc(AllocSite::pending, scan_buffer_size));
+    if (!state.pending_pattern)
+        state.pending_pattern = static_cast<char*>(site_alloc(AllocSite::pending, scan_buffer_size));
     if (!state.pending_pattern) context.out_of_memory();
 }
 

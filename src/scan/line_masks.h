@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/byte_vector.h"
 #include "platform/letter_case.h"
 #include "scan/vocabulary.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if BRAMBLEX_AVX2_VECTORS
 #define BRAMBLEX_LINE_MASKS 1
-#include <immintrin.h>
 #endif
 
 // The bytes of one window; the classifiers below read a little past it.
@@ -111,14 +111,17 @@ constexpr NibbleSet pending_specials = make_nibble_set(std::string_view(pending_
 
 #if BRAMBLEX_LINE_MASKS
 
-// True when this processor runs the vector classifier (AVX2 and BMI).
-bool line_masks_supported();
+// True when this processor runs the vector classifier.
+inline bool line_masks_supported()
+{
+    return avx2_supported();
+}
 
 namespace line_masks_detail {
 
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i table_of(const NibbleSet& set)
+[[gnu::target("avx2"), gnu::always_inline]] inline ByteTable32 table_of(const NibbleSet& set)
 {
-    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(set.entry)));
+    return table32(set.entry);
 }
 
 // The bytes that are members of the set: each byte looks up the table
@@ -129,24 +132,24 @@ namespace line_masks_detail {
 //   entry    '{'  '{'  '('  '{'   0 (pshufb yields 0 for a byte >= 0x80)
 //   equal     -    x    x    -    -
 // A byte of 0x80 or more looks up 0, which it never equals.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i member_of(__m256i bytes, __m256i table)
+[[gnu::target("avx2"), gnu::always_inline]] inline ByteVector32 member_of(ByteVector32 bytes, ByteTable32 table)
 {
-    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
+    return bytes_equal(lookup_by_low_nibble(table, bytes), bytes);
 }
 
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i equals(__m256i bytes, char c)
+[[gnu::target("avx2"), gnu::always_inline]] inline ByteVector32 equals(ByteVector32 bytes, char c)
 {
-    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
+    return bytes_equal(bytes, c);
 }
 
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i load(const char* p)
+[[gnu::target("avx2"), gnu::always_inline]] inline ByteVector32 load(const char* p)
 {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return load_bytes32(p);
 }
 
-[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t bits(__m256i hits)
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t bits(ByteVector32 hits)
 {
-    return static_cast<uint32_t>(_mm256_movemask_epi8(hits));
+    return hit_bits(hits);
 }
 
 constexpr NibbleSet hard_set = make_nibble_set(text_end_chars);
@@ -161,32 +164,31 @@ static_assert(assembler_word.len == 4, "the word is compared byte by byte below"
                                                                       int shift, WindowMasks& out)
 {
     // OR 0x20 folds letters (platform/letter_case.h, fold_letters_of_word).
-    const __m256i lower = _mm256_set1_epi8(fold_bit);
-    __m256i b = load(p);
-    __m256i next = load(p + 1);
-    __m256i slash = equals(b, comment_open[0]);
-    __m256i star = equals(b, comment_open[1]);
+    const ByteVector32 lower = splat32(fold_bit);
+    ByteVector32 b = load(p);
+    ByteVector32 next = load(p + 1);
+    ByteVector32 slash = equals(b, comment_open[0]);
+    ByteVector32 star = equals(b, comment_open[1]);
     // A CR that is not part of a CR LF line end is dropped on reading and so
     // joins the bytes around it.
-    __m256i lone_cr = _mm256_andnot_si256(equals(next, '\n'), equals(b, '\r'));
-    __m256i hard = _mm256_or_si256(member_of(b, table_of(hard_set)), lone_cr);
-    __m256i special = _mm256_or_si256(member_of(b, table_of(rules.specials)), equals(b, rules.extra_special));
-    special = _mm256_or_si256(special, hard);
-    __m256i folded = _mm256_or_si256(b, lower);
+    ByteVector32 lone_cr = without(equals(b, '\r'), equals(next, '\n'));
+    ByteVector32 hard = member_of(b, table_of(hard_set)) | lone_cr;
+    ByteVector32 special = member_of(b, table_of(rules.specials)) | equals(b, rules.extra_special);
+    special = special | hard;
+    ByteVector32 folded = b | lower;
     if (rules.words) {
-        __m256i r = _mm256_or_si256(next, lower);
-        __m256i o = _mm256_or_si256(load(p + 2), lower);
-        __m256i c = _mm256_or_si256(load(p + 3), lower);
-        __m256i proc = _mm256_and_si256(_mm256_and_si256(equals(folded, proc_0), equals(r, proc_1)),
-                                        _mm256_and_si256(equals(o, proc_2), equals(c, proc_3)));
-        special = _mm256_or_si256(special, proc);
+        ByteVector32 r = next | lower;
+        ByteVector32 o = load(p + 2) | lower;
+        ByteVector32 c = load(p + 3) | lower;
+        ByteVector32 proc = (equals(folded, proc_0) & equals(r, proc_1)) & (equals(o, proc_2) & equals(c, proc_3));
+        special = special | proc;
     }
     out.line_end |= bits(equals(b, '\n')) << shift;
     out.delimiter |= bits(member_of(b, table_of(delimiter_set))) << shift;
     out.hard |= bits(hard) << shift;
     out.special |= bits(special) << shift;
-    out.comment_open |= bits(_mm256_and_si256(slash, equals(next, comment_open[1]))) << shift;
-    out.comment_close |= bits(_mm256_and_si256(star, equals(next, comment_close[1]))) << shift;
+    out.comment_open |= bits(slash & equals(next, comment_open[1])) << shift;
+    out.comment_close |= bits(star & equals(next, comment_close[1])) << shift;
     if (rules.braces) {
         out.open_brace |= bits(equals(b, open_brace)) << shift;
         out.close_brace |= bits(equals(b, close_brace)) << shift;
@@ -203,10 +205,10 @@ enum class WalkKind { comment, code, body, pending };
 
 // The tables of the quick masks, loaded once for a walk.
 struct QuickTables {
-    __m256i specials;    // single special bytes
-    __m256i initials;    // lower-case initials of the list words
-    __m256i delimiters;
-    __m256i braces;
+    ByteTable32 specials;    // single special bytes
+    ByteTable32 initials;    // lower-case initials of the list words
+    ByteTable32 delimiters;
+    ByteTable32 braces;
 };
 
 constexpr char brace_chars[] = {open_brace, close_brace, '\0'};
@@ -228,16 +230,16 @@ template <WalkKind kind>
     // Inside a comment only its end is looked for, outside only a start.
     constexpr char mark_first = words ? comment_open[0] : comment_close[0];
     constexpr char mark_second = words ? comment_open[1] : comment_close[1];
-    const __m256i lower = _mm256_set1_epi8(fold_bit);
-    __m256i b = load(p);
-    __m256i next = load(p + 1);
-    __m256i lone_cr = _mm256_andnot_si256(equals(next, '\n'), equals(b, '\r'));
-    __m256i mark = _mm256_and_si256(equals(b, mark_first), equals(next, mark_second));
-    __m256i events = _mm256_or_si256(member_of(b, tables.specials), _mm256_or_si256(lone_cr, mark));
-    if constexpr (kind == WalkKind::pending) events = _mm256_or_si256(events, equals(b, semicolon));
+    const ByteVector32 lower = splat32(fold_bit);
+    ByteVector32 b = load(p);
+    ByteVector32 next = load(p + 1);
+    ByteVector32 lone_cr = without(equals(b, '\r'), equals(next, '\n'));
+    ByteVector32 mark = equals(b, mark_first) & equals(next, mark_second);
+    ByteVector32 events = member_of(b, tables.specials) | (lone_cr | mark);
+    if constexpr (kind == WalkKind::pending) events = events | equals(b, semicolon);
     out.line_end |= bits(equals(b, '\n')) << shift;
     if constexpr (words) {
-        __m256i folded = _mm256_or_si256(b, lower);
+        ByteVector32 folded = b | lower;
         out.delimiter |= bits(member_of(b, tables.delimiters)) << shift;
         out.initial |= bits(member_of(folded, tables.initials)) << shift;
     }
@@ -248,14 +250,13 @@ template <WalkKind kind>
 [[gnu::target("avx2"), gnu::always_inline]] inline void classify_half_braces(const char* p, int shift,
                                                                              BraceMasks& out)
 {
-    __m256i b = load(p);
-    __m256i next = load(p + 1);
+    ByteVector32 b = load(p);
+    ByteVector32 next = load(p + 1);
     out.open_brace |= bits(equals(b, open_brace)) << shift;
     out.close_brace |= bits(equals(b, close_brace)) << shift;
     // The first bytes of the comment words (vocabulary.h, is_comment_word).
-    __m256i word = _mm256_or_si256(
-        _mm256_or_si256(equals(b, comment_word_star), equals(b, comment_word_semicolon)),
-        _mm256_and_si256(equals(b, comment_word_slash), equals(next, comment_word_slash)));
+    ByteVector32 word = (equals(b, comment_word_star) | equals(b, comment_word_semicolon)) |
+                        (equals(b, comment_word_slash) & equals(next, comment_word_slash));
     out.comment_word |= bits(word) << shift;
 }
 

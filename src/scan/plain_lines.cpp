@@ -40,11 +40,6 @@
 
 #if BRAMBLEX_LINE_MASKS
 
-bool line_masks_supported()
-{
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
-}
-
 bool plain_line_skipping_supported()
 {
     return line_masks_supported();

@@ -26,19 +26,16 @@ int scan_workers_wanted(const ScanAheadStart& start, const ScanTally& done, size
     if (most <= 0) return 0;
     size_t busy = (files_waiting + files_per_worker - 1) / files_per_worker;
     // The work quadruples the workers: 3 after one work_per_worker, 15
-    // after two, so that a long spec soon has them all.  Every spec of a
-    // run starts afresh (the large corpus has eight), and a slower climb
-    // (1, 3, 7) cost the large corpus about 5 ms of its 55 with no gain on
-    // small projects (docs/performance.md).
+    // after two, so that a long spec, which starts afresh, soon has them
+    // all (docs/performance.md compares a slower climb).
     size_t paid = static_cast<size_t>(most);
     if (start.work_per_worker > 0) {
         int64_t units = std::min<int64_t>(scan_work(start, done) / start.work_per_worker, 8);
         paid = (size_t{1} << (2 * units)) - 1;
     }
-    // The last files of a file spec, all listed, pay for threads only by what
-    // they hold: starting one costs more than scanning a few small files,
-    // and a file spec just past the work of one would otherwise start three for
-    // its last handful (docs/performance.md).
+    // The last files of a file spec, all listed, pay for threads only by
+    // what they hold: starting one costs more than scanning a few small
+    // files.
     if (work_left >= 0 && start.work_left_per_worker > 0)
         paid = std::min(paid, static_cast<size_t>(work_left / start.work_left_per_worker));
     return static_cast<int>(std::min({static_cast<size_t>(most), busy, paid}));

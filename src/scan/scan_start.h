@@ -16,9 +16,9 @@ struct ScanTally {
 // first files alone; three workers start once the work reaches
 // work_per_worker and more files are listed, and their number quadruples
 // (plus three) with every further work_per_worker, as long as the files
-// listed ahead can keep them busy.  Starting a thread costs more than a few small files take to scan,
-// and every thread reading files of the same directory slows the others
-// down.  A work_per_worker of zero starts every worker at the first file.
+// listed ahead can keep them busy: starting a thread costs more than a few
+// small files take to scan.  A work_per_worker of zero starts every worker
+// at the first file.
 struct ScanAheadStart {
     int64_t work_per_worker;
     int64_t file_cost;

@@ -19,7 +19,6 @@
 #include "scan/scan_workers.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <new>

@@ -59,11 +59,17 @@ int64_t scan_lines(ScanContext& context, const char* file_name, const char* bare
         context.safe_point();
         scan_line(scan, len, source.line_has_nul(), marks);
     }
+    // A failed read is no end of the file: the records after it would be
+    // lost while the run reports success.  A scan ahead hands the file back
+    // and the main thread meets the failure in its turn.
+    if (int error = source.read_error()) {
+        if (context.scans_ahead()) throw FileHandedBack{};
+        fatal_read(file_name, error);
+    }
     if (tally) {
         tally->files += 1;
         tally->bytes += source.file_offset();
     }
-    // A read error ends the file like its end.
     text_close(source);
     c_detector_reset(context.detector);
     if (!scan.file_tagged) {
@@ -83,9 +89,15 @@ void report_progress(const char* file_name)
 ScanCounts scan_file(ScanContext& context, const char* file_name, const char* bare_name, ScanTally* tally)
 {
     ScanCounts counts;
-    counts.files_opened = 1;
     TextFile source;
-    if (!text_open(source, file_name, OpenMode::read)) fatal_open(file_name, errno);
+    // Listed as a regular file, it may be something else by now (a FIFO
+    // whose open would wait for a writer): it is then passed over, as the
+    // listing passes over anything but regular files.
+    if (!text_open(source, file_name, OpenMode::read_regular)) {
+        if (errno == not_a_regular_file) return counts;
+        fatal_open(file_name, errno);
+    }
+    counts.files_opened = 1;
     TextFileCloser closer{source};
     report_progress(file_name);
     counts.records = scan_lines(context, file_name, bare_name, source, tally);

@@ -1,171 +1,285 @@
-// Ordering the tags file's lines: by their ranks, which one integer
-// compare orders, or by the compares of the lines themselves.
+// The tags file's order over a line's bytes folded eight at a time, and its
+// sort: a radix sort by the first eight, then of each run of lines that
+// share them by the next eight, and so on; few lines, and all of them when
+// there is no spare room, are sorted by compares.
 #include "tagsfile/line_order.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "platform/memory.h"
-#include "tagsfile/introsort.h"
-#include "tagsfile/line_ranks.h"
+#include <bit>
+#include <cstring>
+#include <utility>
 
 namespace {
 
-// The order of ranked lines, each as its rank in the top sixteen bits and
-// its place in the table in the low sixteen: a is below b when a's rank is
-// below b's, that is when a is below b with b's place cleared.  Rank 2 at
-// place 9, 0x00020009, is below rank 3 at place 1 (0x00030000 with the
-// place cleared); rank 3 at place 5, 0x00030005, is not.
-struct RankOrder {
-    static constexpr uint32_t rank_bits = 0xFFFF0000u;
-    static constexpr int place_bits = 16;
-
-    bool operator()(uint32_t a, uint32_t b) const { return a < (b & rank_bits); }
-
-    // The left stops, items not below the pivot: those not below the
-    // pivot with its place cleared.  The right stops, items the pivot is
-    // not below: those whose rank, with the place cleared, is not above the
-    // pivot.  SSE2 compares four at a time as signed numbers, so both sides
-    // have their top bit flipped first.
-    uint64_t left_stops(const uint32_t* first, int count, uint32_t pivot) const
-    {
-        uint64_t stops = 0;
-        int k = 0;
-#if defined(__SSE2__)
-        const __m128i flip = _mm_set1_epi32(INT32_MIN);
-        const __m128i signed_bound = _mm_xor_si128(_mm_set1_epi32(static_cast<int>(pivot & rank_bits)), flip);
-        for (; k + 4 <= count; k += 4) {
-            __m128i items = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + k)), flip);
-            unsigned below = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(signed_bound, items))));
-            stops |= uint64_t{~below & 0xFu} << k;
-        }
-#endif
-        for (; k < count; ++k) stops |= uint64_t{!(*this)(first[k], pivot)} << k;
-        return stops;
-    }
-
-    uint64_t right_stops(const uint32_t* first, int count, uint32_t pivot) const
-    {
-        uint64_t stops = 0;
-        int k = 0;
-#if defined(__SSE2__)
-        const __m128i flip = _mm_set1_epi32(INT32_MIN);
-        const __m128i rank_mask = _mm_set1_epi32(static_cast<int>(rank_bits));
-        const __m128i signed_pivot = _mm_xor_si128(_mm_set1_epi32(static_cast<int>(pivot)), flip);
-        for (; k + 4 <= count; k += 4) {
-            __m128i items = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + k));
-            __m128i ranks = _mm_xor_si128(_mm_and_si128(items, rank_mask), flip);
-            unsigned above = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(ranks, signed_pivot))));
-            stops |= uint64_t{~above & 0xFu} << k;
-        }
-#endif
-        for (; k < count; ++k) stops |= uint64_t{!(*this)(pivot, first[k])} << k;
-        return stops;
-    }
-
-    // The stable sort of at most sixteen: each item goes to the count of
-    // items whose rank is below its own, or equal and before it.  With the
-    // rank shifted up by four and the item's offset in the low four bits,
-    // that is the count of numbers below its own, found without a branch.
-    // For the ranks 7 3 7 1:
-    //
-    //   numbers       0x70 0x31 0x72 0x13
-    //   counts below  2    1    3    0      the ranks in place: 1 3 7 7
-    //
-    // and the first 7 stays before the second.
-    void sort_chunk(uint32_t* first, uint32_t* last) const
-    {
-        int count = static_cast<int>(last - first);
-        alignas(16) int32_t order[introsort::chunk_items];
-        for (int i = 0; i < introsort::chunk_items; ++i)
-            order[i] = i < count ? static_cast<int32_t>(first[i] >> place_bits << 4 | static_cast<uint32_t>(i))
-                                 : INT32_MAX;
-        uint32_t sorted[introsort::chunk_items];
-#if defined(__SSE2__)
-        // Four compares at a time: each lane that holds a number below the
-        // item's own is -1, and the four sums of lanes are added up.
-        __m128i quarters[4];
-        for (int q = 0; q < 4; ++q) quarters[q] = _mm_load_si128(reinterpret_cast<const __m128i*>(order + 4 * q));
-        for (int i = 0; i < count; ++i) {
-            __m128i own = _mm_set1_epi32(order[i]);
-            __m128i below = _mm_add_epi32(_mm_add_epi32(_mm_cmpgt_epi32(own, quarters[0]), _mm_cmpgt_epi32(own, quarters[1])),
-                                          _mm_add_epi32(_mm_cmpgt_epi32(own, quarters[2]), _mm_cmpgt_epi32(own, quarters[3])));
-            below = _mm_add_epi32(below, _mm_shuffle_epi32(below, _MM_SHUFFLE(1, 0, 3, 2)));
-            below = _mm_add_epi32(below, _mm_shuffle_epi32(below, _MM_SHUFFLE(2, 3, 0, 1)));
-            sorted[-_mm_cvtsi128_si32(below)] = first[i];
-        }
-#else
-        for (int i = 0; i < count; ++i) {
-            int below = 0;
-            for (int j = 0; j < introsort::chunk_items; ++j) below += order[j] < order[i];
-            sorted[below] = first[i];
-        }
-#endif
-        std::copy(sorted, sorted + count, first);
-    }
-};
-static_assert(introsort::chunk_items == 16, "the chunk sort takes sixteen numbers in four quarters, offsets of four bits");
-
-// The lines by sorts_before, for the sort that compares lines themselves.
-struct LineOrder {
-    bool operator()(const SortLine& a, const SortLine& b) const { return sorts_before(a, b); }
-    uint64_t left_stops(const SortLine* first, int count, const SortLine& pivot) const
-    {
-        return introsort::find_left_stops(first, count, pivot, *this);
-    }
-    uint64_t right_stops(const SortLine* first, int count, const SortLine& pivot) const
-    {
-        return introsort::find_right_stops(first, count, pivot, *this);
-    }
-    void sort_chunk(SortLine* first, SortLine* last) const { introsort::insertion_sort(first, last, *this); }
-};
-
-// Lines the ranked sort takes: places and ranks fit in sixteen bits.
-constexpr size_t most_ranked_lines = size_t{1} << RankOrder::place_bits;
-
-// Puts line places[k] at k, for every k, following each cycle of the
-// moves with one line held aside; places[k] becomes k as k is filled.
-void move_lines(SortLine* lines, uint32_t* places, size_t count)
+constexpr uint64_t each_byte(uint8_t value)
 {
-    for (size_t start = 0; start < count; ++start) {
-        if (places[start] == start) continue;
-        SortLine held = lines[start];
-        size_t at = start;
-        for (;;) {
-            size_t from = places[at];
-            places[at] = static_cast<uint32_t>(at);
-            if (from == start) break;
-            lines[at] = lines[from];
-            at = from;
+    return 0x0101010101010101ull * value;
+}
+
+// Folds 'A'..'Z' to 'a'..'z' in all eight bytes of x at once, as
+// compare_nocase folds one byte, and leaves every other byte as it is.
+// A byte is an upper-case letter when its low seven bits are at least 'A'
+// and at most 'Z' and its top bit is clear.  Adding 0x3F (0x80 - 'A') to the
+// low seven bits sets a byte's top bit exactly when they are at least 'A',
+// adding 0x25 (0x80 - 'Z' - 1) exactly when they are above 'Z'; neither sum
+// passes 0xFF, so no carry reaches the next byte.  The letter's 0x20 bit is
+// then set from its top bit shifted right by two.  For the bytes
+// 'a' 'Z' '@' 0xC1 '[' 'A' '0' NUL:
+//
+//   x            61 5A 40 C1 5B 41 30 00
+//   low7 + 3F    A0 99 7F 80 9A 80 6F 3F    top bit: 1 1 0 1 1 1 0 0
+//   low7 + 25    86 7F 65 66 80 66 55 25    top bit: 1 0 0 0 1 0 0 0
+//   ~x           top bit:                            1 1 1 0 1 1 1 1
+//   upper        00 80 00 00 00 80 00 00    (first, not second, and ~x)
+//   x | upper>>2 61 7A 40 C1 5B 61 30 00
+uint64_t fold_word(uint64_t x)
+{
+    uint64_t low7 = x & each_byte(0x7F);
+    uint64_t at_least_a = low7 + each_byte(0x80 - 'A');
+    uint64_t above_z = low7 + each_byte(0x80 - 'Z' - 1);
+    uint64_t upper = at_least_a & ~above_z & ~x & each_byte(0x80);
+    return x | (upper >> 2);
+}
+
+// The top bit of every zero byte of x, and maybe of bytes after the first
+// zero byte, the first byte of the text being the lowest: (b - 1) & ~b has
+// its top bit set for a zero byte b and for no other, as long as no borrow
+// comes in from the byte below, which only a zero byte below lends.  So the
+// lowest bit is that of the first zero byte, and the result is zero exactly
+// when x has none.  One below that bit, shifted down by seven, is the mask
+// of the bytes before it.  For 'a' 'b' NUL 'c':
+//
+//   x                        .. 63 00 62 61   (lowest byte first on the right)
+//   (x - 01..) & ~x & 80..   .. 00 80 00 00   the first zero byte is byte 2
+//   lowest bit >> 7, - 1     .. 00 00 FF FF   the mask of 'a' 'b'
+uint64_t zero_bytes(uint64_t x)
+{
+    return (x - each_byte(1)) & ~x & each_byte(0x80);
+}
+
+// Clears the bytes of x from its first zero byte on.
+uint64_t clear_from_first_zero(uint64_t x)
+{
+    uint64_t zeros = zero_bytes(x);
+    if (zeros == 0) return x;
+    return x & (((zeros & (~zeros + 1)) >> 7) - 1);
+}
+
+// The eight bytes at text, the first as the lowest.
+uint64_t load_first_lowest(const char* text)
+{
+    uint64_t word;
+    memcpy(&word, text, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// The line's eight bytes from offset on, the first as the lowest, with
+// zero bytes from the line's end on.  Reads eight bytes, some past the
+// line's end (the padding after the last line).
+uint64_t bytes_at(const SortLine& line, size_t offset)
+{
+    if (offset >= line.length) return 0;
+    uint64_t word = load_first_lowest(line.text + offset);
+    size_t left = line.length - offset;
+    if (left < sizeof word) word &= (uint64_t{1} << (8 * left)) - 1;
+    return word;
+}
+
+// What compare_nocase sees of eight bytes of a line, as a number that
+// orders as it orders them: folded, the first byte the most significant,
+// and zero from the line's end or its first NUL on.  Its lowest byte is
+// zero exactly when what compare_nocase sees ends within them.
+uint64_t key_of(uint64_t bytes)
+{
+    return __builtin_bswap64(fold_word(clear_from_first_zero(bytes)));
+}
+
+uint64_t key_at(const SortLine& line, size_t offset)
+{
+    return key_of(bytes_at(line, offset));
+}
+
+bool ends_within(uint64_t key)
+{
+    return (key & 0xFF) == 0;
+}
+
+// The order of lines that compare_nocase finds equal: their bytes without
+// the line feed, a line before every longer one it begins.
+int compare_bytes(const SortLine& a, const SortLine& b)
+{
+    size_t length_a = a.length - 1;
+    size_t length_b = b.length - 1;
+    int order = memcmp(a.text, b.text, std::min(length_a, length_b));
+    if (order != 0) return order;
+    return (length_a > length_b) - (length_a < length_b);
+}
+
+// compare_lines of lines that agree on what compare_nocase sees of their
+// first offset bytes, a multiple of eight, and both go on past them.
+int compare_from(const SortLine& a, const SortLine& b, size_t offset)
+{
+    for (;; offset += sizeof(uint64_t)) {
+        uint64_t bytes_a = bytes_at(a, offset);
+        uint64_t bytes_b = bytes_at(b, offset);
+        // Most lines that share a start share its case too: equal bytes
+        // need no folding.
+        if (bytes_a == bytes_b) {
+            if (zero_bytes(bytes_a) != 0) return compare_bytes(a, b);
+            continue;
         }
-        lines[at] = held;
+        uint64_t x = key_of(bytes_a);
+        uint64_t y = key_of(bytes_b);
+        if (x != y) return x < y ? -1 : 1;
+        if (ends_within(x)) return compare_bytes(a, b);
     }
+}
+
+// The order of lines that agree on what compare_nocase sees of their first
+// offset bytes (a multiple of eight) and go on past them, whose keys hold
+// their eight bytes from offset on.
+struct KeyThenRest {
+    size_t offset;
+    bool operator()(const SortLine& a, const SortLine& b) const
+    {
+        if (a.key != b.key) return a.key < b.key;
+        if (ends_within(a.key)) return compare_bytes(a, b) < 0;
+        return compare_from(a, b, offset + sizeof(uint64_t)) < 0;
+    }
+};
+
+struct BytesBefore {
+    bool operator()(const SortLine& a, const SortLine& b) const { return compare_bytes(a, b) < 0; }
+};
+
+// At most this many lines cost less to sort by compares than to count.
+constexpr size_t fewest_counted = 32;
+
+// Sorts lines that agree on what compare_nocase sees of their first offset
+// bytes (a multiple of eight) and go on past them, by compares, each with
+// its key made to hold its eight bytes from offset on.
+void sort_by_compares(SortLine* lines, size_t count, size_t offset)
+{
+    for (size_t i = 0; i < count; ++i) lines[i].key = key_at(lines[i], offset);
+    std::sort(lines, lines + count, KeyThenRest{offset});
+}
+
+// The counts of the radix sort's passes, one for each byte of the key,
+// zero between sorts: each sort clears what it counted.
+using KeyCounts = size_t[sizeof(uint64_t)][256];
+
+// The room of the radix sort: as many lines as it sorts, and its counts.
+struct RadixRoom {
+    SortLine* spare;
+    KeyCounts& counts;
+};
+
+uint64_t digit_of(uint64_t key, int digit)
+{
+    return key >> (8 * digit) & 0xFF;
+}
+
+// Sorts the lines by their keys: a stable counting pass for each byte of
+// the key, the lowest first, each left out when all the lines have the same
+// byte there.  The byte a pass meets lies between that byte of the AND and
+// of the OR of all the keys (for the bytes 'a' 'c' 'b', 0x61 to 0x63), so
+// that only that span of its counts is summed and cleared again.  False
+// when all the keys are the same.
+bool sort_by_keys(SortLine* lines, size_t count, const RadixRoom& room)
+{
+    uint64_t all_and = ~uint64_t{0};
+    uint64_t all_or = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint64_t key = lines[i].key;
+        all_and &= key;
+        all_or |= key;
+        for (int digit = 0; digit < 8; ++digit) ++room.counts[digit][digit_of(key, digit)];
+    }
+    SortLine* from = lines;
+    SortLine* to = room.spare;
+    for (int digit = 0; digit < 8; ++digit) {
+        size_t* starts = room.counts[digit];
+        uint64_t low = digit_of(all_and, digit);
+        uint64_t high = digit_of(all_or, digit);
+        if (starts[low] == count) {
+            starts[low] = 0;
+            continue;
+        }
+        size_t at = 0;
+        for (uint64_t value = low; value <= high; ++value) at += std::exchange(starts[value], at);
+        for (size_t i = 0; i < count; ++i) to[starts[digit_of(from[i].key, digit)]++] = from[i];
+        std::fill(starts + low, starts + high + 1, 0);
+        std::swap(from, to);
+    }
+    if (from != lines) std::copy(from, from + count, lines);
+    return all_and != all_or;
+}
+
+// True when the lines are all the same bytes: a tags file appended to by
+// runs over the same sources holds every record many times.
+bool all_identical(const SortLine* lines, size_t count)
+{
+    for (size_t i = 1; i < count; ++i)
+        if (lines[i].length != lines[0].length || memcmp(lines[i].text, lines[0].text, lines[0].length) != 0)
+            return false;
+    return true;
+}
+
+// Sorts lines that agree on what compare_nocase sees of their first offset
+// bytes (a multiple of eight) and go on past them: by their keys of the
+// eight bytes from offset on, then each run that shares a key by the bytes
+// after it, or by their bytes when what compare_nocase sees ends in it.  The
+// longest run is taken next by the loop and the others by a call each,
+// which holds at most half the lines, so that the calls nest at most
+// log2(count) deep however long the lines that share a start.
+void sort_from(SortLine* lines, size_t count, size_t offset, RadixRoom room)
+{
+    while (count > fewest_counted) {
+        for (size_t i = 0; i < count; ++i) lines[i].key = key_at(lines[i], offset);
+        if (!sort_by_keys(lines, count, room) && all_identical(lines, count)) return;
+        size_t longest_start = 0;
+        size_t longest = 0;
+        for (size_t start = 0, end; start < count; start = end) {
+            end = start + 1;
+            while (end < count && lines[end].key == lines[start].key) ++end;
+            size_t run_start = start;
+            size_t run = end - start;
+            if (run > 1 && ends_within(lines[start].key)) {
+                std::sort(lines + start, lines + end, BytesBefore{});
+                continue;
+            }
+            if (run > longest) {
+                std::swap(run_start, longest_start);
+                std::swap(run, longest);
+            }
+            if (run > 1)
+                sort_from(lines + run_start, run, offset + sizeof(uint64_t),
+                          RadixRoom{room.spare + run_start, room.counts});
+        }
+        lines += longest_start;
+        room.spare += longest_start;
+        count = longest;
+        offset += sizeof(uint64_t);
+    }
+    sort_by_compares(lines, count, offset);
 }
 
 }  // namespace
 
-void order_lines_by_compares(SortLine* begin, SortLine* end)
+static_assert(sort_text_padding >= sizeof(uint64_t), "the keys load eight bytes at a time");
+
+int compare_lines(const SortLine& a, const SortLine& b)
 {
-    introsort::sort(begin, end, LineOrder{});
+    return compare_from(a, b, 0);
 }
 
-void order_lines(SortLine* begin, SortLine* end)
+void order_lines(SortLine* begin, SortLine* end, SortLine* spare)
 {
-    size_t count = static_cast<size_t>(end - begin);
-    if (count < 2) return;
-    std::unique_ptr<uint32_t, FreeMallocBlock> block(
-        count <= most_ranked_lines ? static_cast<uint32_t*>(malloc(count * sizeof(uint32_t))) : nullptr);
-    uint32_t* items = block.get();
-    if (!items || !rank_lines(begin, count, items)) {
-        order_lines_by_compares(begin, end);
+    if (spare) {
+        KeyCounts counts = {};
+        sort_from(begin, static_cast<size_t>(end - begin), 0, RadixRoom{spare, counts});
         return;
     }
-    for (size_t i = 0; i < count; ++i) items[i] = items[i] << RankOrder::place_bits | static_cast<uint32_t>(i);
-    introsort::sort(items, items + count, RankOrder{});
-    for (size_t i = 0; i < count; ++i) items[i] &= ~RankOrder::rank_bits;
-    move_lines(begin, items, count);
+    sort_by_compares(begin, static_cast<size_t>(end - begin), 0);
 }

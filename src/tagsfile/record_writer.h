@@ -22,10 +22,9 @@ constexpr const char* static_marker = "(s)";
 
 // Where formatted records go: the tags file itself, or a list that another
 // thread writes to the tags file later.  Each kind of sink hands its three
-// operations to the constructor.  They are plain function pointers rather
-// than virtual functions: the sanitizer build checks each use of an object
-// with virtual functions with the help of a file descriptor of its own,
-// which a run under a limit of a handful of descriptors does not have.
+// operations to the constructor, as plain function pointers: an object with
+// virtual functions fails the sanitizer build under a limit of a handful of
+// file descriptors (docs/performance.md, "Notes kept out of the code").
 class RecordSink {
 public:
     // Called before each record is formatted: where an interrupt stops the

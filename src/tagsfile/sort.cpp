@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "control/abort.h"
 #include "control/console.h"
@@ -17,12 +18,11 @@
 
 namespace {
 
-// The table of lines and the text they are in.  Both start out in one
-// block, allocated once for the file's size and line count (a tags file of
-// the most lines one run may sort, text and table together, fits one large
-// page); a part that outgrows its room, which only a file written to by
-// something else during the run can make happen, moves to a block of its
-// own from the allocation seam.
+// The table of lines, the text they are in, and the spare room of the
+// sort.  All three start out in one block, allocated once for the file's
+// size and line count; a part that outgrows its room, which only a file
+// written to by something else during the run can make happen, moves to a
+// block of its own from the allocation seam.
 struct LineTable {
     SortLine* entries = nullptr;
     int64_t capacity = 0;
@@ -45,6 +45,9 @@ struct LineText {
 struct SortMemory {
     LineTable table;
     LineText text;
+    SortLine* spare = nullptr;  // room for spare_capacity lines, or none
+    int64_t spare_capacity = 0;
+    std::unique_ptr<void, FreeMallocBlock> own_spare;
     LargeBlockOwner shared;
 
     SortMemory() = default;
@@ -62,23 +65,44 @@ size_t round_up(size_t size, size_t unit)
     return (size + unit - 1) / unit * unit;
 }
 
+// The sizes of the shared block's parts; zero when they cannot be held.
+struct SortRoom {
+    size_t text = 0;   // the text's capacity and its padding, rounded up for the table
+    size_t table = 0;  // the table, or the spare room, of line_count lines
+};
+
+SortRoom room_for(size_t text_capacity, int64_t line_count)
+{
+    SortRoom room;
+    constexpr size_t most = SIZE_MAX / 4;
+    if (text_capacity > most || static_cast<uint64_t>(line_count) > most / sizeof(SortLine)) return room;
+    room.text = round_up(text_capacity + sort_text_padding, alignof(SortLine));
+    room.table = sizeof(SortLine) * static_cast<size_t>(line_count);
+    return room;
+}
+
 // Room for the whole file and one byte more, so that a full text means the
 // file grew after its size was taken; the padding after it is for the
-// compares, which load past the end of a line.  The table follows.
+// loads of the sort.  The table follows, then the sort's spare room; when
+// the block with the spare room cannot be had, one without it is, and the
+// sort then orders the lines by compares.
 void allocate_sort_memory(SortMemory& memory, const TextFile& tags, int64_t line_count)
 {
-    if (line_count < 1 || line_count > max_sorted_lines) fatal_memory();
     if (!site_may_allocate(AllocSite::line_table)) fatal_memory();
+    line_count = std::max<int64_t>(line_count, 1);
     size_t text_capacity = static_cast<size_t>(std::max<int64_t>(text_file_size(tags), 0)) + 1;
-    size_t text_room = round_up(text_capacity + sort_text_padding, alignof(SortLine));
-    size_t table_room = sizeof(SortLine) * static_cast<size_t>(line_count);
-    if (text_room < text_capacity || !large_block_allocate(memory.shared.block, text_room + table_room))
-        fatal_memory();
+    SortRoom room = room_for(text_capacity, line_count);
+    if (room.text == 0) fatal_memory();
+    bool with_spare = large_block_allocate(memory.shared.block, room.text + 2 * room.table);
+    if (!with_spare && !large_block_allocate(memory.shared.block, room.text + room.table)) fatal_memory();
     char* bytes = static_cast<char*>(memory.shared.block.bytes);
     memory.text.bytes = bytes;
     memory.text.capacity = text_capacity;
-    memory.table.entries = reinterpret_cast<SortLine*>(bytes + text_room);
+    memory.table.entries = reinterpret_cast<SortLine*>(bytes + room.text);
     memory.table.capacity = line_count;
+    if (!with_spare) return;
+    memory.spare = memory.table.entries + line_count;
+    memory.spare_capacity = line_count;
 }
 
 // Gives a part that has outgrown its room one of its own, of size bytes,
@@ -93,12 +117,12 @@ void* grow_block(AllocSite site, void* block, bool& own_block, size_t used, size
 }
 
 // A file can hold more lines than were counted only if something else wrote
-// to it during the run; the table then grows, within the same limit.
+// to it during the run; the table then doubles.
 void make_room(LineTable& table)
 {
     if (table.used < table.capacity) return;
-    int64_t grown = std::min(table.capacity * 2, max_sorted_lines);
-    if (table.used >= max_sorted_lines) fatal_memory();
+    int64_t grown = table.capacity * 2;
+    if (room_for(0, grown).table == 0) fatal_memory();
     void* block = grow_block(AllocSite::line_table, table.entries, table.own_block,
                              sizeof(SortLine) * static_cast<size_t>(table.used),
                              sizeof(SortLine) * static_cast<size_t>(grown));
@@ -112,13 +136,17 @@ void make_text_room(LineText& text)
 {
     if (text.used < text.capacity) return;
     size_t wanted = text.capacity * 2;
-    if (wanted <= text.capacity) fatal_memory();
+    if (room_for(wanted, 0).text == 0) fatal_memory();
     void* block = grow_block(AllocSite::line_copy, text.bytes, text.own_block, text.used, wanted + sort_text_padding);
     if (!block) fatal_memory();
     text.bytes = static_cast<char*>(block);
     text.capacity = wanted;
 }
 
+// Reads the whole text.  A last line without a line end (which only a
+// program writing to the file during the run leaves: the run ends the old
+// text's last line before it appends) is given one, as it is written, so
+// that it sorts as it will stand in the file.
 void read_text(TextFile& tags, LineText& text)
 {
     // The first line's copy: the block's allocation, as it would be.
@@ -130,48 +158,49 @@ void read_text(TextFile& tags, LineText& text)
         text.used += n;
         abort_if_interrupted();
     }
-    memset(text.bytes + text.used, 0, sort_text_padding);
     // A short read must never take the place of the whole file.
     if (tags.read_error()) fatal_read(tags_file_name, tags.read_error());
+    // The text never fills its capacity: a full one has grown.
+    if (text.used > 0 && text.bytes[text.used - 1] != '\n') text.bytes[text.used++] = '\n';
+    memset(text.bytes + text.used, 0, sort_text_padding);
 }
 
-// One entry per line: up to and including each line feed, and the text
-// after the last one.
+// One entry per line, up to and including its line feed.
 void split_lines(const LineText& text, LineTable& table)
 {
-    bool has_nul = memchr(text.bytes, '\0', text.used) != nullptr;
     for (size_t at = 0; at < text.used;) {
         const char* line = text.bytes + at;
-        size_t rest = text.used - at;
-        const char* lf = static_cast<const char*>(memchr(line, '\n', rest));
-        size_t length = lf ? static_cast<size_t>(lf - line) + 1 : rest;
+        const char* lf = static_cast<const char*>(memchr(line, '\n', text.used - at));
+        size_t length = static_cast<size_t>(lf - line) + 1;
         // The first line's copy was the block's allocation.
         if (table.used > 0 && !site_may_allocate(AllocSite::line_copy)) fatal_memory();
         make_room(table);
-        SortLine& entry = table.entries[table.used++];
-        entry.text = line;
-        entry.length = length;
-        const char* nul = has_nul ? static_cast<const char*>(memchr(line, '\0', length)) : nullptr;
-        entry.key_length = nul ? static_cast<size_t>(nul - line) : length;
-        make_sort_keys(entry);
+        table.entries[table.used++] = SortLine{line, length, 0};
         at += length;
         abort_if_interrupted();
     }
 }
 
-// A line holds no line feed but its last byte; every line of the rewritten
-// file ends with a line end, the last one of the file too.
+// The spare room of the sort: in the shared block when the table fits it,
+// else a block of its own; none when that cannot be had.
+SortLine* spare_room(SortMemory& memory)
+{
+    if (memory.table.used <= memory.spare_capacity) return memory.spare;
+    memory.own_spare.reset(malloc(sizeof(SortLine) * static_cast<size_t>(memory.table.used)));
+    return static_cast<SortLine*>(memory.own_spare.get());
+}
+
+// A line holds no line feed but its last byte, which the stream writes as
+// its line end.
 void write_line(TextFile& temp, const SortLine& line)
 {
-    size_t length = line.length;
-    if (length > 0 && line.text[length - 1] == '\n') length -= 1;
-    if (!text_write_line(temp, line.text, length)) fatal_write(temp_file_name, errno);
+    if (!text_write_line(temp, line.text, line.length - 1)) fatal_write(temp_file_name, errno);
 }
 
 void write_temp_file(const LineTable& table)
 {
     TextFile temp;
-    if (!text_open(temp, temp_file_name, OpenMode::create_write)) fatal_open(temp_file_name, errno);
+    open_temp_file(temp);
     // It is synced before it takes the tags file's place.
     text_write_back_early(temp);
     for (int64_t i = 0; i < table.used; ++i) {
@@ -191,13 +220,14 @@ void sort_tags_file(TextFile& tags, int64_t line_count)
     SortMemory memory;
     LineTable& table = memory.table;
     allocate_sort_memory(memory, tags, line_count);
+    checkpoint("sort_allocated");
     if (!text_rewind(tags)) fatal_write(tags_file_name, errno);
     read_text(tags, memory.text);
     split_lines(memory.text, table);
     text_close(tags);
     checkpoint("sort_read");
 
-    order_lines(table.entries, table.entries + table.used);
+    order_lines(table.entries, table.entries + table.used, spare_room(memory));
     checkpoint("sort_sorted");
 
     write_temp_file(table);

@@ -5,11 +5,9 @@
 
 #include "platform/text_file.h"
 
-// The most lines the tags file may hold to be sorted.
-constexpr int64_t max_sorted_lines = 16383;
-
-// Flushes the tags file, reads every line back, sorts the lines with
-// compare_nocase, writes them to "tags.$$$", closes both files and puts
+// Flushes the tags file, reads every line back, sorts the lines in the
+// order of compare_lines, writes them to "tags.$$$", closes both files and puts
 // "tags.$$$" in the place of "tags".  line_count is the number of lines the
-// file is expected to hold.  Does not return on failure.
+// file is expected to hold; a file that has grown past it is read whole.
+// Does not return on failure, a failed allocation included.
 void sort_tags_file(TextFile& tags_out, int64_t line_count);

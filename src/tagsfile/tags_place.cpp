@@ -45,6 +45,29 @@ const TagsPlace& run_tags_place()
     return place_of_run;
 }
 
+int temp_file_trial()
+{
+    int error = remove_leftover(temp_file_name);
+    return error ? error : try_creating_file(temp_file_name);
+}
+
+void give_tags_a_file_of_its_own(bool keep_bytes)
+{
+    const char* target = place_of_run.target.c_str();
+    if (name_count(target) <= 1) return;
+    if (int error = remove_leftover(temp_file_name)) fatal_open(temp_file_name, error);
+    if (int error = give_name_a_file_of_its_own(target, temp_file_name, keep_bytes)) fatal_write(temp_file_name, error);
+}
+
+void open_temp_file(TextFile& temp)
+{
+    if (int error = remove_leftover(temp_file_name)) fatal_open(temp_file_name, error);
+    if (!text_open(temp, temp_file_name, OpenMode::create_new)) fatal_open(temp_file_name, errno);
+    // The sorted file takes the place of the old one as the same file to
+    // its users: who may read and write it does not change.
+    give_mode_and_owner_of(place_of_run.target.c_str(), temp_file_name);
+}
+
 void replace_tags_file()
 {
     // Without the sync, a crash soon after the rename can leave a tags file

@@ -1,84 +1,349 @@
-// Reading a tags file into records, and the lookups by name over it.
+// A tags file searched in place: its header, the walk over its records,
+// and the lookups by name, by binary search over its sorted lines or over
+// the tables made when it is not in the order it states.
 #include "tagsfile/tags_reader.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 
 namespace {
 
-constexpr std::array<std::string_view, 5> definition_keywords = {"proc", "procedure", "func",
-                                                                 "function", "sub"};
 constexpr char end_of_file_byte = '\x1a';  // Ctrl-Z ends a text file
-constexpr std::string_view foreign_header = "!_TAG_";
+constexpr std::string_view header_start = "!_TAG_";
+constexpr std::string_view sorted_header = "!_TAG_FILE_SORTED\t";
 constexpr std::string_view qualifier = "::";
 
-// Compares two names letter by letter with letters folded: the order of the
-// lookup tables.
-int compare_folded(std::string_view a, std::string_view b)
+unsigned char fold_to_capital(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
+}
+
+// Compares two names in an order: by unsigned bytes, or with letters
+// folded to small ones or to capitals.  The folds differ for the six
+// characters between 'Z' and 'a': "a_b" comes after "aab" with letters
+// folded to capitals ('A' 0x41 < '_' 0x5F) and before it with letters
+// folded to small ones ('_' 0x5F < 'a' 0x61).
+template <unsigned char (*fold)(unsigned char)>
+int compare_with(std::string_view a, std::string_view b)
 {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(fold_case(a[i]));
-        unsigned char y = static_cast<unsigned char>(fold_case(b[i]));
+        // Equal bytes fold alike: only where they differ is the fold needed.
+        if (a[i] == b[i]) continue;
+        unsigned char x = fold(static_cast<unsigned char>(a[i]));
+        unsigned char y = fold(static_cast<unsigned char>(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool is_tag_name(std::string_view name)
+unsigned char same_byte(unsigned char c)
 {
-    return !name.empty() && std::all_of(name.begin(), name.end(), is_tag_name_char);
+    return c;
 }
 
-// Adds one line, without its line end, when it is a record.
-void add_line(TagsIndex& index, std::string_view line)
+unsigned char fold_to_small(unsigned char c)
 {
-    if (line.substr(0, foreign_header.size()) == foreign_header) return;
-    size_t first_tab = line.find('\t');
-    if (first_tab == std::string_view::npos) return;
-    size_t second_tab = line.find('\t', first_tab + 1);
-    if (second_tab == std::string_view::npos) return;
-    std::string_view name = line.substr(0, first_tab);
-    std::string_view file = line.substr(first_tab + 1, second_tab - first_tab - 1);
-    if (!is_tag_name(name) || file.empty()) return;
-    std::string_view pattern = line.substr(second_tab + 1);
-    index.records.push_back({name, file, pattern, tag_shape(name, pattern)});
+    return fold_case(c);
 }
 
-void sort_tables(TagsIndex& index)
+int compare_in(TagsOrder order, std::string_view a, std::string_view b)
 {
-    const std::vector<TagsRecord>& records = index.records;
-    for (uint32_t i = 0; i < records.size(); ++i) {
-        index.by_name.push_back(i);
-        if (records[i].name.find(qualifier) != std::string_view::npos) index.by_last_part.push_back(i);
+    switch (order) {
+    case TagsOrder::bytes:
+        return compare_with<same_byte>(a, b);
+    case TagsOrder::folded_to_capitals:
+        return compare_with<fold_to_capital>(a, b);
+    case TagsOrder::folded:
+    case TagsOrder::unsorted:
+        break;
     }
-    std::stable_sort(index.by_name.begin(), index.by_name.end(), [&](uint32_t a, uint32_t b) {
-        return compare_folded(records[a].name, records[b].name) < 0;
-    });
-    std::stable_sort(index.by_last_part.begin(), index.by_last_part.end(), [&](uint32_t a, uint32_t b) {
-        return compare_folded(last_name_part(records[a].name), last_name_part(records[b].name)) < 0;
-    });
+    return compare_with<fold_to_small>(a, b);
 }
 
-// The entries of a table whose key folds to the same letters as name.
-template <typename Key>
-std::pair<std::vector<uint32_t>::const_iterator, std::vector<uint32_t>::const_iterator>
-folded_range(const std::vector<uint32_t>& table, const TagsIndex& index, std::string_view name, Key key)
+// The name characters by byte value, looked up once per byte of a name.
+struct NameChars {
+    bool is[256] = {};
+    constexpr NameChars()
+    {
+        for (int c = 0; c < 256; ++c) is[c] = is_tag_name_char(static_cast<char>(c));
+    }
+};
+constexpr NameChars name_chars;
+
+// The end of the line that begins at offset: its line end or the text's end.
+size_t line_end(std::string_view text, size_t offset)
 {
-    auto lower = std::lower_bound(table.begin(), table.end(), name, [&](uint32_t entry, std::string_view n) {
-        return compare_folded(key(index.records[entry]), n) < 0;
+    const void* newline = std::memchr(text.data() + offset, '\n', text.size() - offset);
+    return newline ? static_cast<size_t>(static_cast<const char*>(newline) - text.data()) : text.size();
+}
+
+// The line that begins at offset, without its line end and the CR bytes
+// before it.
+std::string_view line_from(std::string_view text, size_t offset, size_t end)
+{
+    std::string_view line = text.substr(offset, end - offset);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+// The name of the record on a line, or an empty view when the line holds
+// no record: the checks of parse_record_line without reading the address.
+std::string_view record_name(std::string_view line)
+{
+    const char* start = line.data();
+    const char* tab = static_cast<const char*>(std::memchr(start, '\t', line.size()));
+    if (!tab || tab == start) return {};
+    size_t name_size = static_cast<size_t>(tab - start);
+    // The file: at least one byte, then a TAB.
+    if (name_size + 2 >= line.size() || line[name_size + 1] == '\t') return {};
+    if (!std::memchr(tab + 2, '\t', line.size() - name_size - 2)) return {};
+    std::string_view name = line.substr(0, name_size);
+    for (char c : name)
+        if (!name_chars.is[static_cast<unsigned char>(c)]) return {};
+    return name;
+}
+
+// The header lines at the top of the text: the offset after them, and the
+// order that "!_TAG_FILE_SORTED" states.  Without that line the records
+// are taken to be in the tool's order, which its own files are.
+uint32_t read_header(std::string_view text, TagsOrder& order)
+{
+    size_t at = 0;
+    while (at < text.size() && text.substr(at, header_start.size()) == header_start) {
+        size_t end = line_end(text, at);
+        std::string_view line = text.substr(at, end - at);
+        if (line.substr(0, sorted_header.size()) == sorted_header && line.size() > sorted_header.size()) {
+            char value = line[sorted_header.size()];
+            order = value == '0' ? TagsOrder::unsorted
+                    : value == '1' ? TagsOrder::bytes
+                    : value == '2' ? TagsOrder::folded_to_capitals
+                                   : TagsOrder::unsorted;
+        }
+        at = end + 1;
+    }
+    return static_cast<uint32_t>(std::min(at, text.size()));
+}
+
+// A record found by a search over lines: its offset and name; no_record
+// when there is none.
+struct NamedRecord {
+    size_t offset;
+    std::string_view name;
+};
+
+// The first record at or after the line start from and before limit.
+NamedRecord first_record(std::string_view text, size_t from, size_t limit)
+{
+    while (from < limit) {
+        size_t end = line_end(text, from);
+        std::string_view name = record_name(line_from(text, from, end));
+        if (!name.empty()) return {from, name};
+        from = end + 1;
+    }
+    return {limit, {}};
+}
+
+// The first position p in the lines [lo, hi) such that every record before
+// p is "before" and none at or after it is, in a text whose records are in
+// order.  A midpoint is moved back to the start of its line, and the first
+// record from there decides which half is kept.
+template <class Before>
+size_t first_not_before(std::string_view text, size_t lo, size_t hi, Before before)
+{
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        size_t start = mid;
+        while (start > lo && text[start - 1] != '\n') --start;
+        NamedRecord found = first_record(text, start, hi);
+        if (found.offset >= hi) {
+            hi = start;
+        } else if (before(found.name)) {
+            lo = line_end(text, found.offset) + 1;
+        } else {
+            hi = found.offset;
+        }
+    }
+    return std::min(lo, text.size());
+}
+
+// Appends the offsets of the records from from on while keep(name) holds,
+// until limit of them are found.
+template <class Keep>
+void take_while(std::string_view text, size_t from, Keep keep, std::vector<uint32_t>& out, size_t limit)
+{
+    while (out.size() < limit) {
+        NamedRecord found = first_record(text, from, text.size());
+        if (found.offset >= text.size() || !keep(found.name)) return;
+        out.push_back(static_cast<uint32_t>(found.offset));
+        from = line_end(text, found.offset) + 1;
+    }
+}
+
+// In a text sorted by bytes, the names that equal key (or begin with it, for
+// a prefix) in any letter case lie in one run per spelling.  The runs are
+// found one letter at a time: the records in [lo, hi) all begin with
+// spelled, which holds the first spelled.size() bytes of key in some
+// letter case, and each letter of key splits the run in two, one for each
+// case.  Only runs that hold records are followed, so the work grows with
+// the spellings present, not with the 2^n spellings of a name of n letters.
+void each_spelling(const TagsIndex& index, size_t lo, size_t hi, std::string_view key, std::string& spelled,
+                   bool prefix, std::vector<uint32_t>& out, size_t limit)
+{
+    std::string_view text = index.text;
+    if (spelled.size() == key.size()) {
+        take_while(text, lo, [&](std::string_view name) {
+            size_t at = static_cast<size_t>(name.data() - text.data());
+            return at < hi && (prefix || name == spelled);
+        }, out, limit);
+        return;
+    }
+    char c = key[spelled.size()];
+    char other = fold_case(c) != c ? fold_case(c) : static_cast<char>(fold_to_capital(static_cast<unsigned char>(c)));
+    char spellings[2] = {std::min(c, other), std::max(c, other)};
+    for (int i = 0; i < (c == other ? 1 : 2) && out.size() < limit; ++i) {
+        spelled.push_back(spellings[i]);
+        auto head = [&](std::string_view name) { return name.substr(0, spelled.size()); };
+        size_t from = first_not_before(text, lo, hi, [&](std::string_view name) { return head(name) < spelled; });
+        size_t to = first_not_before(text, from, hi, [&](std::string_view name) { return head(name) <= spelled; });
+        if (first_record(text, from, to).offset < to) each_spelling(index, from, to, key, spelled, prefix, out, limit);
+        spelled.pop_back();
+    }
+}
+
+// The records whose name equals name in any letter case (or begins with
+// it, for a prefix), searched in place in a text in its stated order.
+std::vector<uint32_t> search_in_place(const TagsIndex& index, std::string_view name, bool prefix, size_t limit)
+{
+    std::vector<uint32_t> found;
+    std::string_view text = index.text;
+    if (index.order == TagsOrder::bytes) {
+        std::string spelled;
+        each_spelling(index, index.body, text.size(), name, spelled, prefix, found, limit);
+        return found;
+    }
+    auto key = [&](std::string_view n) { return prefix ? n.substr(0, name.size()) : n; };
+    size_t from = first_not_before(text, index.body, text.size(),
+                                   [&](std::string_view n) { return compare_in(index.order, key(n), name) < 0; });
+    take_while(text, from, [&](std::string_view n) { return equal_nocase(key(n), name); }, found, limit);
+    return found;
+}
+
+// The entries of a table whose key equals name in any letter case (or
+// begins with it, for a prefix); the table is sorted by folded key.
+template <class Key>
+std::vector<uint32_t> search_table(const std::vector<uint32_t>& table, const TagsIndex& index,
+                                   std::string_view name, Key key, bool prefix, size_t limit)
+{
+    auto key_at = [&](uint32_t offset) {
+        std::string_view k = key(record_name(line_from(index.text, offset, line_end(index.text, offset))));
+        return prefix ? k.substr(0, name.size()) : k;
+    };
+    auto from = std::lower_bound(table.begin(), table.end(), name,
+                                 [&](uint32_t entry, std::string_view n) { return compare_folded(key_at(entry), n) < 0; });
+    std::vector<uint32_t> found;
+    for (auto it = from; it != table.end() && found.size() < limit && equal_nocase(key_at(*it), name); ++it)
+        found.push_back(*it);
+    return found;
+}
+
+// Sorts record offsets by a key of their names, folded, then by offset.
+// Each entry carries the first eight bytes of its folded key, packed so
+// that comparing the numbers compares the bytes: "Ab" packs as 0x6162 <<
+// 48, "b" as 0x62 << 56.  Most pairs are told apart by that number alone,
+// without reading the names from the text again.
+template <class Key>
+void sort_by_folded(std::vector<uint32_t>& offsets, const TagsIndex& index, Key key)
+{
+    auto key_at = [&](uint32_t offset) {
+        return key(record_name(line_from(index.text, offset, line_end(index.text, offset))));
+    };
+    struct Entry {
+        uint64_t head;
+        uint32_t offset;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(offsets.size());
+    for (uint32_t offset : offsets) {
+        std::string_view k = key_at(offset);
+        uint64_t head = 0;
+        for (size_t i = 0; i < 8; ++i)
+            head = (head << 8) | (i < k.size() ? fold_case(static_cast<unsigned char>(k[i])) : 0u);
+        entries.push_back({head, offset});
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.head != b.head) return a.head < b.head;
+        int order = compare_folded(key_at(a.offset), key_at(b.offset));
+        return order != 0 ? order < 0 : a.offset < b.offset;
     });
-    auto upper = std::upper_bound(lower, table.end(), name, [&](std::string_view n, uint32_t entry) {
-        return compare_folded(n, key(index.records[entry])) < 0;
-    });
-    return {lower, upper};
+    for (size_t i = 0; i < entries.size(); ++i) offsets[i] = entries[i].offset;
+}
+
+std::string_view whole_name(std::string_view name)
+{
+    return name;
+}
+
+// One walk over the records: whether they are in the stated order, and
+// the qualified names.  The
+// offsets of all records are taken, in a second walk, only for a file out
+// of order.
+template <unsigned char (*fold)(unsigned char)>
+std::shared_ptr<const TagsTables> make_tables_with(const TagsIndex& index, bool in_order)
+{
+    auto tables = std::make_shared<TagsTables>();
+    std::string_view text = index.text;
+    std::string_view previous;
+    for (size_t at = index.body; at < text.size();) {
+        size_t end = line_end(text, at);
+        std::string_view name = record_name(line_from(text, at, end));
+        if (!name.empty()) {
+            if (in_order && compare_with<fold>(previous, name) > 0) in_order = false;
+            previous = name;
+            if (std::memchr(name.data(), ':', name.size()) && name.find(qualifier) != std::string_view::npos)
+                tables->by_last_part.push_back(static_cast<uint32_t>(at));
+        }
+        at = end + 1;
+    }
+    tables->in_order = in_order;
+    if (!in_order) {
+        std::string_view name;
+        for (RecordWalk walk(index);;) {
+            uint32_t offset = walk.next_name(name);
+            if (offset == no_record) break;
+            tables->by_name.push_back(offset);
+        }
+        sort_by_folded(tables->by_name, index, whole_name);
+    }
+    sort_by_folded(tables->by_last_part, index, last_name_part);
+    return tables;
+}
+
+std::shared_ptr<const TagsTables> make_tables(const TagsIndex& index)
+{
+    switch (index.order) {
+    case TagsOrder::bytes:
+        return make_tables_with<same_byte>(index, true);
+    case TagsOrder::folded_to_capitals:
+        return make_tables_with<fold_to_capital>(index, true);
+    case TagsOrder::folded:
+        return make_tables_with<fold_to_small>(index, true);
+    case TagsOrder::unsorted:
+        break;
+    }
+    return make_tables_with<fold_to_small>(index, false);
 }
 
 }  // namespace
 
+int compare_folded(std::string_view a, std::string_view b)
+{
+    return compare_in(TagsOrder::folded, a, b);
+}
+
 bool equal_nocase(std::string_view a, std::string_view b)
 {
-    return compare_folded(a, b) == 0;
+    return a.size() == b.size() && compare_folded(a, b) == 0;
 }
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix)
@@ -94,68 +359,82 @@ bool contains_nocase(std::string_view text, std::string_view part)
     return found != text.end();
 }
 
-bool is_tag_name_char(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == ':' || c == '~';
-}
-
 std::string_view last_name_part(std::string_view name)
 {
     size_t at = name.rfind(qualifier);
     return at == std::string_view::npos ? name : name.substr(at + qualifier.size());
 }
 
-PatternSides split_pattern(std::string_view, std::string_view pattern)
+TagsIndex index_tags_text(std::shared_ptr<const void> owner, std::string_view text)
 {
-    size_t at = pattern.find(pattern_blanks);
-    if (at == std::string_view::npos) return {pattern, {}};
-    return {pattern.substr(0, at), pattern.substr(at + pattern_blanks.size())};
-}
-
-TagShape tag_shape(std::string_view name, std::string_view pattern)
-{
-    if (pattern.empty()) return TagShape::file;
-    if (pattern.find(pattern_blanks) == std::string_view::npos) return TagShape::c_function;
-    auto [left, right] = split_pattern(name, pattern);
-    bool is_static = left.substr(0, pattern_static_marker.size()) == pattern_static_marker;
-    std::string_view keyword = is_static ? left.substr(pattern_static_marker.size()) : left;
-    bool is_keyword = std::any_of(definition_keywords.begin(), definition_keywords.end(),
-                                  [&](std::string_view word) { return equal_nocase(word, keyword); });
-    if (right == name && is_keyword) return is_static ? TagShape::static_keyword : TagShape::keyword;
-    if (!is_static && left == name && equal_nocase(right, "proc")) return TagShape::assembler;
-    return TagShape::other;
+    TagsIndex index;
+    index.owner = std::move(owner);
+    size_t end_of_file = text.find(end_of_file_byte);
+    if (end_of_file != std::string_view::npos) text = text.substr(0, end_of_file);
+    // Offsets are 32 bits and no_record is the largest.
+    if (text.size() >= no_record) text = text.substr(0, text.rfind('\n', no_record - 1) + 1);
+    index.text = text;
+    index.body = read_header(text, index.order);
+    return index;
 }
 
 TagsIndex read_tags_text(std::string text)
 {
-    TagsIndex index;
-    index.text = std::make_shared<const std::string>(std::move(text));
-    std::string_view rest = *index.text;
-    size_t end_of_file = rest.find(end_of_file_byte);
-    if (end_of_file != std::string_view::npos) rest = rest.substr(0, end_of_file);
-    while (!rest.empty()) {
-        size_t line_end = rest.find('\n');
-        std::string_view line = rest.substr(0, line_end);
-        rest = line_end == std::string_view::npos ? std::string_view{} : rest.substr(line_end + 1);
-        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        add_line(index, line);
+    auto owner = std::make_shared<const std::string>(std::move(text));
+    return index_tags_text(owner, *owner);
+}
+
+bool record_at(const TagsIndex& index, uint32_t offset, TagsRecord& record)
+{
+    std::string_view text = index.text;
+    if (offset < index.body || offset >= text.size() || (offset > 0 && text[offset - 1] != '\n')) return false;
+    return parse_record_line(line_from(text, offset, line_end(text, offset)), record);
+}
+
+uint32_t RecordWalk::next(TagsRecord& record)
+{
+    std::string_view text = index_.text;
+    while (at_ < text.size()) {
+        size_t start = at_;
+        size_t end = line_end(text, start);
+        at_ = end + 1;
+        if (parse_record_line(line_from(text, start, end), record)) return static_cast<uint32_t>(start);
     }
-    sort_tables(index);
-    return index;
+    return no_record;
+}
+
+uint32_t RecordWalk::next_name(std::string_view& name)
+{
+    std::string_view text = index_.text;
+    while (at_ < text.size()) {
+        size_t start = at_;
+        size_t end = line_end(text, start);
+        at_ = end + 1;
+        name = record_name(line_from(text, start, end));
+        if (!name.empty()) return static_cast<uint32_t>(start);
+    }
+    return no_record;
+}
+
+const TagsTables& tables_of(const TagsIndex& index)
+{
+    if (!index.tables) index.tables = make_tables(index);
+    return *index.tables;
 }
 
 std::vector<uint32_t> find_tags(const TagsIndex& index, std::string_view name, bool ignore_case)
 {
-    std::vector<uint32_t> found;
-    auto whole = [](const TagsRecord& r) { return r.name; };
-    auto last = [](const TagsRecord& r) { return last_name_part(r.name); };
-    auto [from, to] = folded_range(index.by_name, index, name, whole);
-    for (auto it = from; it != to; ++it)
-        if (ignore_case || index.records[*it].name == name) found.push_back(*it);
-    auto [last_from, last_to] = folded_range(index.by_last_part, index, name, last);
-    for (auto it = last_from; it != last_to; ++it)
-        if (ignore_case || last_name_part(index.records[*it].name) == name) found.push_back(*it);
+    const TagsTables& tables = tables_of(index);
+    std::vector<uint32_t> found = tables.in_order ? search_in_place(index, name, false, SIZE_MAX)
+                                                  : search_table(tables.by_name, index, name, whole_name, false, SIZE_MAX);
+    std::vector<uint32_t> last = search_table(tables.by_last_part, index, name, last_name_part, false, SIZE_MAX);
+    found.insert(found.end(), last.begin(), last.end());
+    auto name_at = [&](uint32_t offset) { return record_name(line_from(index.text, offset, line_end(index.text, offset))); };
+    auto wrong_case = [&](uint32_t offset) {
+        std::string_view n = name_at(offset);
+        return !ignore_case && n != name && last_name_part(n) != name;
+    };
+    found.erase(std::remove_if(found.begin(), found.end(), wrong_case), found.end());
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
@@ -163,14 +442,7 @@ std::vector<uint32_t> find_tags(const TagsIndex& index, std::string_view name, b
 
 std::vector<uint32_t> find_tags_with_prefix(const TagsIndex& index, std::string_view prefix, size_t limit)
 {
-    std::vector<uint32_t> found;
-    auto from = std::lower_bound(index.by_name.begin(), index.by_name.end(), prefix,
-                                 [&](uint32_t entry, std::string_view p) {
-                                     return compare_folded(index.records[entry].name, p) < 0;
-                                 });
-    for (auto it = from; it != index.by_name.end() && found.size() < limit; ++it) {
-        if (!starts_with_nocase(index.records[*it].name, prefix)) break;
-        found.push_back(*it);
-    }
-    return found;
+    const TagsTables& tables = tables_of(index);
+    if (tables.in_order) return search_in_place(index, prefix, true, limit);
+    return search_table(tables.by_name, index, prefix, whole_name, true, limit);
 }

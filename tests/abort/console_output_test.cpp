@@ -34,10 +34,8 @@ TEST_P(AbortRedirected, FileReceivesTheMessages)
     TempDir dir;
     TempDir elsewhere;
     write_file(dir.file("main.prg"), "PROCEDURE Main\n");
-    if (c.tags_on_full_disk) {
-        ASSERT_EQ(symlink("/dev/full", dir.file("tags").c_str()), 0);
-    }
     ProcessSpec tool = run_in(dir, {}, c.seams);
+    if (c.tags_on_full_disk) with_io_seams(tool, "IO_SEAM_DISK_FULL=tags");
     ProcessSpec spec = tool;
     spec.program = "/bin/sh";
     spec.args = {"-c", "out=$1; shift; exec \"$@\" > \"$out\"", "sh", elsewhere.file("out.txt"),

@@ -21,8 +21,6 @@ const std::map<std::string, std::string> sources = {
     {"main.prg", "PROCEDURE Main\nFUNCTION Calc\nPROCEDURE Init\n"},
     // More records than the buffer of a stream holds (64 KiB).
     {"many.prg", procedures(4000, "Procedure_with_a_long_name_")},
-    {"lines.prg", procedures(16384, "P")},
-    {"one.prg", "PROCEDURE One\n"},
     {"main.c", "int main(void)\n{\n    return 0;\n}\n"},
     {"last.c", "int last(void)\n{\n}\n"},
     {"src/main.prg", "PROCEDURE Main\n"},
@@ -49,6 +47,7 @@ struct FatalCase {
     std::vector<Link> links;         // symbolic links made in the directory
     std::vector<std::string> args;
     std::vector<std::string> seams;  // settings of the fault-injection build
+    std::vector<std::string> io_seams;  // settings of the preloaded file seams
     std::vector<ResourceLimit> limits;
     std::string expected;  // what follows the banner, up to the abort message
 };
@@ -66,6 +65,7 @@ TEST_P(AbortFatal, PrintsItsMessageThenAbortsLeavingNoTagsFile)
     if (c.old_lines > 0) write_file(dir.file("tags"), old_tags(c.old_lines));
     for (const Link& link : c.links) ASSERT_EQ(symlink(link.target, dir.file(link.name).c_str()), 0);
     ProcessSpec spec = run_in(dir, c.args, c.seams);
+    for (const std::string& seam : c.io_seams) with_io_seams(spec, seam);
     spec.input_bytes = "y";
     spec.limits = c.limits;
     spec.ignore_sigxfsz = true;
@@ -85,84 +85,70 @@ const std::string before_sort = progress("main.prg") + sorting();
 const ResourceLimit no_source_descriptor{RLIMIT_NOFILE, 5};
 
 // Rows: name, sources, lines of an existing "tags", links, arguments, seam
-// settings, limits, expected output.
+// settings, file seams, limits, expected output.
 // clang-format off
 const std::vector<FatalCase> fatal_cases = {
     // The buffers of the scan, allocated before "tags" is looked at.
-    {"scan_buffer_first", {"main.prg"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=scan_buffer"}, {}, memory},
-    {"scan_buffer_second", {"main.prg"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=scan_buffer:2"}, {}, memory},
-    {"scan_buffer_third", {"main.prg"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=scan_buffer:3"}, {}, memory},
-    {"scan_buffer_existing_tags", {"main.prg"}, 2, {}, {"main.prg"}, {"BRAMBLEX_FAIL_ALLOC=scan_buffer:2"}, {},
+    {"scan_buffer_first", {"main.prg"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=scan_buffer"}, {}, {}, memory},
+    {"scan_buffer_second", {"main.prg"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=scan_buffer:2"}, {}, {}, memory},
+    {"scan_buffer_third", {"main.prg"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=scan_buffer:3"}, {}, {}, memory},
+    {"scan_buffer_existing_tags", {"main.prg"}, 2, {}, {"main.prg"}, {"BRAMBLEX_FAIL_ALLOC=scan_buffer:2"}, {}, {},
      memory},
 
     // "tags" itself cannot be opened.
-    {"tags_append_open_is_a_directory", {"main.prg"}, 0, {{"tags", "."}}, {"main.prg"}, {}, {},
-     asked + open_error("tags", strerror(EISDIR))},
-    {"tags_create_in_missing_directory", {"main.prg"}, 0, {{"tags", "missing/tags"}}, {}, {}, {},
+    {"tags_create_in_missing_directory", {"main.prg"}, 0, {{"tags", "missing/tags"}}, {}, {}, {}, {},
      creating + open_error("tags", no_directory)},
 
     // A matched source that cannot be opened.
-    {"source_open_create", {"main.prg"}, 0, {}, {}, {}, {no_source_descriptor},
+    {"source_open_create", {"main.prg"}, 0, {}, {}, {}, {}, {no_source_descriptor},
      creating + open_error("main.prg", too_many_files)},
-    {"source_open_append", {"main.prg"}, 2, {}, {"main.prg"}, {}, {no_source_descriptor},
+    {"source_open_append", {"main.prg"}, 2, {}, {"main.prg"}, {}, {}, {no_source_descriptor},
      asked + open_error("main.prg", too_many_files)},
-    {"source_open_in_spec_directory", {"src/main.prg"}, 0, {}, {"src/*.prg"}, {}, {no_source_descriptor},
+    {"source_open_in_spec_directory", {"src/main.prg"}, 0, {}, {"src/*.prg"}, {}, {}, {no_source_descriptor},
      creating + open_error("src/main.prg", too_many_files)},
 
     // A record write: the stream's buffer fills during the scan, and the
     // run ends there, before the next file spec.
-    {"record_write_disk_full", {"many.prg", "last.c"}, 0, {{"tags", "/dev/full"}}, {"*.prg", "last.c"}, {}, {},
+    {"record_write_disk_full", {"many.prg", "last.c"}, 0, {}, {"*.prg", "last.c"}, {}, {"IO_SEAM_DISK_FULL=tags"}, {},
      creating + progress("many.prg") + write_error("tags", disk_full)},
-    {"record_write_file_too_large_append", {"many.prg", "last.c"}, 2, {}, {"many.prg", "last.c"}, {},
+    {"record_write_file_too_large_append", {"many.prg", "last.c"}, 2, {}, {"many.prg", "last.c"}, {}, {},
      {{RLIMIT_FSIZE, 64 * 1024}},
      asked + progress("many.prg") + write_error("tags", too_large)},
 
     // The records still buffered when the sort begins.
-    {"sort_flush_disk_full", {"main.prg"}, 0, {{"tags", "/dev/full"}}, {}, {}, {},
+    {"sort_flush_disk_full", {"main.prg"}, 0, {}, {}, {}, {"IO_SEAM_DISK_FULL=tags"}, {},
      creating + progress("main.prg") + write_error("tags", disk_full)},
-    {"sort_flush_file_too_large_create", {"main.prg"}, 0, {}, {}, {}, {{RLIMIT_FSIZE, 10}},
+    {"sort_flush_file_too_large_create", {"main.prg"}, 0, {}, {}, {}, {}, {{RLIMIT_FSIZE, 10}},
      creating + progress("main.prg") + write_error("tags", too_large)},
-    {"sort_flush_file_too_large_append", {"main.prg"}, 2, {}, {"main.prg"}, {},
+    {"sort_flush_file_too_large_append", {"main.prg"}, 2, {}, {"main.prg"}, {}, {},
      {{RLIMIT_FSIZE, static_cast<rlim_t>(old_tags(2).size() + 10)}},
      asked + progress("main.prg") + write_error("tags", too_large)},
 
-    // More lines than the sort takes.
-    {"line_limit_create", {"lines.prg"}, 0, {}, {}, {}, {},
-     creating + progress("lines.prg") + sorting() + memory},
-    {"line_limit_append", {"one.prg"}, 16383, {}, {"one.prg"}, {}, {},
-     asked + progress("one.prg") + sorting() + memory},
-
     // The sort's table and its copies of the lines.
-    {"line_table_create", {"main.prg"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=line_table"}, {},
+    {"line_table_create", {"main.prg"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=line_table"}, {}, {},
      creating + before_sort + memory},
-    {"line_table_append", {"main.prg"}, 2, {}, {"main.prg"}, {"BRAMBLEX_FAIL_ALLOC=line_table"}, {},
+    {"line_table_append", {"main.prg"}, 2, {}, {"main.prg"}, {"BRAMBLEX_FAIL_ALLOC=line_table"}, {}, {},
      asked + before_sort + memory},
-    {"line_copy_third_create", {"main.prg"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=line_copy:3"}, {},
+    {"line_copy_third_create", {"main.prg"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=line_copy:3"}, {}, {},
      creating + before_sort + memory},
-    {"line_copy_third_append", {"main.prg"}, 2, {}, {"main.prg"}, {"BRAMBLEX_FAIL_ALLOC=line_copy:3"}, {},
+    {"line_copy_third_append", {"main.prg"}, 2, {}, {"main.prg"}, {"BRAMBLEX_FAIL_ALLOC=line_copy:3"}, {}, {},
      asked + before_sort + memory},
 
     // The C/C++ detector's pending name and pattern.
-    {"pending_name", {"main.c"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=pending"}, {},
+    {"pending_name", {"main.c"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=pending"}, {}, {},
      creating + progress("main.c") + memory},
-    {"pending_pattern", {"main.c"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=pending:2"}, {},
+    {"pending_pattern", {"main.c"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=pending:2"}, {}, {},
      creating + progress("main.c") + memory},
-    {"pending_append", {"main.c"}, 2, {}, {"main.c"}, {"BRAMBLEX_FAIL_ALLOC=pending"}, {},
+    {"pending_append", {"main.c"}, 2, {}, {"main.c"}, {"BRAMBLEX_FAIL_ALLOC=pending"}, {}, {},
      asked + progress("main.c") + memory},
-
-    // "tags.$$$" cannot be created.
-    {"temp_create_in_missing_directory", {"main.prg"}, 0, {{"tags.$$$", "missing/tags"}}, {}, {}, {},
-     creating + before_sort + open_error("tags.$$$", no_directory)},
-    {"temp_create_append", {"main.prg"}, 2, {{"tags.$$$", "missing/tags"}}, {"main.prg"}, {}, {},
-     asked + before_sort + open_error("tags.$$$", no_directory)},
 
     // Writes to "tags.$$$": a small file fails at its closing write, a large
     // one at a line.
-    {"temp_closing_write_disk_full", {"main.prg"}, 0, {{"tags.$$$", "/dev/full"}}, {}, {}, {},
+    {"temp_closing_write_disk_full", {"main.prg"}, 0, {}, {}, {}, {"IO_SEAM_DISK_FULL=tags.$$$"}, {},
      creating + before_sort + write_error("tags.$$$", disk_full)},
-    {"temp_line_write_disk_full", {"many.prg"}, 0, {{"tags.$$$", "/dev/full"}}, {}, {}, {},
+    {"temp_line_write_disk_full", {"many.prg"}, 0, {}, {}, {}, {"IO_SEAM_DISK_FULL=tags.$$$"}, {},
      creating + progress("many.prg") + sorting() + write_error("tags.$$$", disk_full)},
-    {"temp_line_write_append", {"main.prg"}, 8000, {{"tags.$$$", "/dev/full"}}, {"main.prg"}, {}, {},
+    {"temp_line_write_append", {"main.prg"}, 8000, {}, {"main.prg"}, {}, {"IO_SEAM_DISK_FULL=tags.$$$"}, {},
      asked + before_sort + write_error("tags.$$$", disk_full)},
 };
 // clang-format on
@@ -185,27 +171,11 @@ TEST(AbortFatalScanBuffer, ThirdBufferIsNotAllocatedWithoutCParsing)
     EXPECT_FALSE(path_exists(dir.file("tags.$$$")));
 }
 
-// The largest file the sort takes: one line below the limit that aborts.
-TEST(AbortFatalLineLimit, LastLineBelowTheLimitIsSorted)
-{
-    TempDir dir;
-    write_file(dir.file("one.prg"), "PROCEDURE One\n");
-    write_file(dir.file("tags"), old_tags(16382));
-    ProcessSpec spec = run_in(dir, {"one.prg"});
-    spec.input_bytes = "y";
-    ProcessResult result = run_process(spec);
-
-    EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(mask_elapsed(result.output), banner + asked + progress("one.prg") + sorting() + summary(1, 1));
-    // Old_... sorts before One (l before n): the new record comes last.
-    EXPECT_EQ(read_file(dir.file("tags")), old_tags(16382) + "One\tone.prg\tPROCEDURE[ \\t]@One\r\n");
-    EXPECT_FALSE(path_exists(dir.file("tags.$$$")));
-}
-
 // The sorted file cannot take the place of "tags": here a directory has
 // taken the name after the read-back, and the rename over it fails.  The
 // run reports it like a failed write and aborts instead of reporting
-// success; the abort cannot delete a directory, so it stays.
+// success; the abort cannot delete a directory, so it stays, as the abort
+// message says.
 struct RenameCase {
     const char* name;
     int old_lines;
@@ -227,7 +197,7 @@ TEST_P(AbortRename, FailedRenameIsAWriteErrorOfTagsAndAborts)
     ASSERT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.output, banner + (c.old_lines > 0 ? asked : creating) + before_sort +
-                                 write_error("tags", strerror(EISDIR)) + aborted);
+                                 write_error("tags", strerror(EISDIR)) + aborted_kept);
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("tags")));
     EXPECT_FALSE(path_exists(dir.file("tags.$$$")));
 }
@@ -237,5 +207,33 @@ INSTANTIATE_TEST_SUITE_P(AbortRenameFails, AbortRename,
                                            RenameCase{"after_read_back_append", 2, "sort_read"},
                                            RenameCase{"just_before_the_rename_append", 2, "sort_synced"}),
                          [](const ::testing::TestParamInfo<RenameCase>& info) { return info.param.name; });
+
+// The temporary file could be made when the run began, but by the sort a
+// directory holding a file has taken its name: the open message, and the
+// abort deletes "tags" and leaves the directory, which is not the run's.
+class AbortTempTaken : public ::testing::TestWithParam<int> {};
+
+TEST_P(AbortTempTaken, TemporaryFileThatCannotBeMadeAtTheSortAborts)
+{
+    int old_lines = GetParam();
+    TempDir dir;
+    write_file(dir.file("main.prg"), sources.at("main.prg"));
+    if (old_lines > 0) write_file(dir.file("tags"), old_tags(old_lines));
+    ProcessSpec spec = run_in(dir, {"main.prg"}, {"BRAMBLEX_TEMP_DIRECTORY_AT=sort_sorted"});
+    spec.input_bytes = "y";
+    ProcessResult result = run_process(spec);
+
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output, banner + (old_lines > 0 ? asked : creating) + before_sort +
+                                 open_error("tags.$$$", strerror(EISDIR)) + aborted);
+    EXPECT_FALSE(path_exists(dir.file("tags")));
+    EXPECT_TRUE(path_exists(dir.file("tags.$$$/kept")));
+}
+
+INSTANTIATE_TEST_SUITE_P(AbortTempTakenAtSort, AbortTempTaken, ::testing::Values(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param > 0 ? "append" : "create";
+                         });
 
 }  // namespace

@@ -282,9 +282,9 @@ TEST(AbortSortSignal, SigintWhileWritingTheSortedFile)
     ASSERT_GE(fifo.reader, 0);
     question_dir(dir);
     write_file(dir.file("tags"), old_tags(12000));
-    ASSERT_EQ(symlink(fifo.path.c_str(), dir.file("tags.$$$").c_str()), 0);
     ProcessSpec spec = run_in(dir, {"main.prg"});
     spec.input_bytes = "y";
+    with_signal_seams(spec, "TEMP_WRITES_COPIED_TO=" + fifo.path);
     bool signalled = false;
     bool drained = false;
     spec.on_output = [&](int pid, const std::string&) {

@@ -1,6 +1,7 @@
 // The sorted file takes the place of "tags" in one step: a watcher never
 // finds "tags" missing, and a "tags" that is a symbolic link stays one, the
 // file it leads to being replaced in its own directory.
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -158,16 +159,20 @@ INSTANTIATE_TEST_SUITE_P(ReplaceLinks, LinkedTagsDeleted, ::testing::Values(
     [](const ::testing::TestParamInfo<EndWithoutTags>& info) { return info.param.name; });
 // clang-format on
 
-// A link to something that is no regular file is replaced itself, as
-// before: a device is never renamed over.
-TEST(ReplaceThroughLink, LinkToADeviceIsReplacedAndTheDeviceStays)
+// A link to something that is no regular file holds no records: the run
+// says so and aborts, and neither the link nor the device is replaced.
+TEST(ReplaceThroughLink, LinkToADeviceIsRefusedAndBothStay)
 {
     TempDir dir;
     write_file(dir.file("main.prg"), "PROCEDURE Main\n");
     ASSERT_EQ(symlink("/dev/null", dir.file("tags").c_str()), 0);
     ProcessResult result = run_process(tool_in(dir));
 
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output, banner + creating + open_error("tags", "Not a regular file") + aborted_kept);
+    char text[64];
+    ssize_t length = readlink(dir.file("tags").c_str(), text, sizeof text);
+    EXPECT_EQ(std::string(text, static_cast<size_t>(std::max<ssize_t>(length, 0))), "/dev/null");
     struct stat info;
     ASSERT_EQ(stat("/dev/null", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode)) << "/dev/null was replaced";

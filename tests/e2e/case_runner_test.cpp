@@ -3,7 +3,6 @@
 // and "tags.$$$" with what the case expects.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -69,36 +68,6 @@ ProcessSpec process_for(const CaseSpec& spec, const std::string& cwd)
     return run;
 }
 
-bool equal_folding_ascii_letters(const std::string& a, const std::string& b)
-{
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return fold(x) == fold(y); });
-}
-
-// Lines that differ only in the case of ASCII letters may come out of the
-// sort in either order: each run of such neighbours is put in byte order,
-// so that the rest of the file is still compared exactly.
-std::string order_ties(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
-        lines.push_back(text.substr(start, end - start));
-        start = end;
-    }
-    for (size_t first = 0; first < lines.size();) {
-        size_t last = first + 1;
-        while (last < lines.size() && equal_folding_ascii_letters(lines[first], lines[last])) ++last;
-        std::sort(lines.begin() + static_cast<long>(first), lines.begin() + static_cast<long>(last));
-        first = last;
-    }
-    std::string joined;
-    for (const std::string& line : lines) joined += line;
-    return joined;
-}
-
 void expect_bytes(const std::string& what, const std::string& expected, const std::string& actual)
 {
     EXPECT_TRUE(expected == actual) << what << " differs:\n" << visible_diff(expected, actual);
@@ -111,8 +80,6 @@ void check_tags(const CaseSpec& spec, const TempDir& work)
         EXPECT_FALSE(path_exists(work.file("tags"))) << "\"tags\" is left:\n" << visible(tags.value_or(""));
     } else if (!tags) {
         ADD_FAILURE() << "no \"tags\" afterwards";
-    } else if (spec.ties_in_any_order) {
-        expect_bytes("\"tags\" (ties ordered)", order_ties(*spec.expected_tags), order_ties(*tags));
     } else {
         expect_bytes("\"tags\"", *spec.expected_tags, *tags);
     }

@@ -58,8 +58,6 @@ void read_options(CaseSpec& spec, const std::string& text)
         if (line.empty()) continue;
         if (line == "stdin: closed")
             spec.input = InputKind::closed;
-        else if (line == "ties: any order")
-            spec.ties_in_any_order = true;
         else if (line.rfind("posix only: ", 0) == 0)
             ;  // read by the build, which labels the case: no part of the run
         else

@@ -15,7 +15,6 @@ struct CaseSpec {
     InputKind input = InputKind::pipe;      // "options": stdin: closed
     std::string key;                        // from "key", piped to the tool
     std::vector<ResourceLimit> limits;      // from "limits", e.g. NOFILE 4
-    bool ties_in_any_order = false;         // "options": ties: any order
     std::string expected_stdout;
     int expected_exit = 0;
     std::optional<std::string> expected_tags;  // absent when "no-tags" is given

@@ -11,13 +11,7 @@ const std::string creating = "Creating TAGS file\n";
 const std::string question = "Add to existing TAGS file? \n";
 const std::string sorting = "\r" + std::string(60, ' ') + "\rSorting ...\r";
 const std::string abort_message = "\r*** BRAMBLEX Aborted, TAGS file deleted ***\n";
-
-namespace {
-
-// Large inputs take long under valgrind.
-constexpr int run_timeout_ms = 600000;
-
-}  // namespace
+const std::string kept_message = "\r*** BRAMBLEX Aborted, TAGS file kept ***\n";
 
 ProcessResult run_hostile(const TempDir& dir, const HostileRun& run)
 {
@@ -30,7 +24,24 @@ ProcessResult run_hostile(const TempDir& dir, const HostileRun& run)
     spec.env.insert(spec.env.end(), run.env_added.begin(), run.env_added.end());
     spec.input = run.input;
     spec.input_bytes = run.key;
-    spec.timeout_ms = run_timeout_ms;
+    spec.limits = run.limits;
+    spec.timeout_ms = run.timeout_ms;
+    if (!run.io_seam.empty()) with_io_seams(spec, run.io_seam);
+    ProcessResult result = run_process(spec);
+    result.output = mask_elapsed(result.output);
+    return result;
+}
+
+ProcessResult run_address_limited(const TempDir& dir, rlim_t limit, bool one_processor)
+{
+    std::remove(dir.file("tags").c_str());
+    ProcessSpec spec;
+    spec.program = tool_path();
+    spec.cwd = dir.path;
+    spec.env = clean_environment();
+    spec.input = InputKind::closed;
+    spec.limits = {{RLIMIT_AS, limit}};
+    spec.one_processor = one_processor;
     ProcessResult result = run_process(spec);
     result.output = mask_elapsed(result.output);
     return result;

@@ -1,6 +1,6 @@
 // Hostile surroundings of a run: file names with blanks, non-ASCII bytes
 // and line-breaking bytes, a "tags" that is a symbolic link to a directory,
-// a "tags.$$$" that is a directory, 1,000 file specs on the command line, a
+// a "tags.$$$" that is a directory holding a file, 1,000 file specs on the command line, a
 // 100 KB BRAMBLEX value, and a tight address-space limit.
 #include <gtest/gtest.h>
 
@@ -84,8 +84,8 @@ const DirectoryTagsCase directory_tags_cases[] = {
 class HostileDirectoryTags : public testing::TestWithParam<DirectoryTagsCase> {};
 
 // Opening the directory fails, whether for appending or creating: the open
-// message and the abort, which deletes the name "tags" (the link) and
-// leaves the directory it pointed to and its contents alone.
+// message and the abort, which leaves the name "tags" (the link), the
+// directory it points to and its contents alone, as its message says.
 TEST_P(HostileDirectoryTags, OpenFailsAndTheAbortLeavesTheDirectory)
 {
     const DirectoryTagsCase& c = GetParam();
@@ -102,8 +102,8 @@ TEST_P(HostileDirectoryTags, OpenFailsAndTheAbortLeavesTheDirectory)
 
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.output,
-              banner + c.before_error + "\nError opening file \"tags\" : Is a directory\n" + abort_message);
-    EXPECT_FALSE(path_exists(dir.file("tags")));
+              banner + c.before_error + "\nError opening file \"tags\" : Is a directory\n" + kept_message);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("tags")));
     EXPECT_FALSE(path_exists(dir.file("tags.$$$")));
     EXPECT_EQ(read_file(dir.file("realdir/keep.txt")), "kept\n");
 }
@@ -113,10 +113,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileDirectoryTags, testing::ValuesIn(director
                              return std::string(info.param.name);
                          });
 
-// The sort cannot create its temporary file over a directory: the open
-// message names "tags.$$$", the abort deletes "tags", and the directory,
-// which a file deletion cannot remove, stays with its contents.
-TEST(HostileDirectoryTemp, SortAbortsWhenTheTemporaryFileIsADirectory)
+// The temporary file cannot be made where a directory that holds files has
+// its name: the run finds out as it begins, before "tags" is created, with
+// the open message naming "tags.$$$"; the directory, which is not the
+// run's, stays with its contents.
+TEST(HostileDirectoryTemp, RunAbortsWhenTheTemporaryFileIsADirectory)
 {
     TempDir dir;
     std::filesystem::create_directory(dir.file("tags.$$$"));
@@ -127,8 +128,7 @@ TEST(HostileDirectoryTemp, SortAbortsWhenTheTemporaryFileIsADirectory)
     ProcessResult result = run_hostile(dir, run);
 
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.output, banner + creating + progress("MAIN.PRG") + sorting +
-                                 "\nError opening file \"tags.$$$\" : Is a directory\n" + abort_message);
+    EXPECT_EQ(result.output, banner + "\nError opening file \"tags.$$$\" : Is a directory\n" + abort_message);
     EXPECT_FALSE(path_exists(dir.file("tags")));
     EXPECT_EQ(read_file(dir.file("tags.$$$/keep.txt")), "kept\n");
 }
@@ -218,17 +218,8 @@ TEST(HostileLimits, AddressSpaceLimitBitesAsOnOneProcessor)
     };
     constexpr rlim_t kib = 1024, mib = 1024 * kib;
     auto run_limited = [&](rlim_t limit, bool one_processor) {
-        std::filesystem::remove(dir.file("tags"));
-        ProcessSpec spec;
-        spec.program = tool_path();
-        spec.cwd = dir.path;
-        spec.env = clean_environment();
-        spec.input = InputKind::closed;
-        spec.limits = {{RLIMIT_AS, limit}};
-        spec.one_processor = one_processor;
-        Outcome outcome{run_process(spec), read_file(dir.file("tags"))};
-        outcome.result.output = mask_elapsed(outcome.result.output);
-        return outcome;
+        ProcessResult result = run_address_limited(dir, limit, one_processor);
+        return Outcome{result, read_file(dir.file("tags"))};
     };
     // The least limit at which the run on one processor succeeds, to 64 KiB:
     // first the MiB, then down from it.

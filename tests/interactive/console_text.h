@@ -12,6 +12,8 @@ inline const std::string banner =
 inline const std::string question = "Add to existing TAGS file? ";
 inline const std::string creating = "Creating TAGS file\n";
 inline const std::string aborted = "\r*** BRAMBLEX Aborted, TAGS file deleted ***\n";
+// The abort message of a run that leaves a "tags" where it was.
+inline const std::string aborted_kept = "\r*** BRAMBLEX Aborted, TAGS file kept ***\n";
 inline const std::string memory_exhausted = "\nMemory Exhausted, Unable to Sort TAGS File\n";
 // Printed once by a run that finds another run working on the tags file.
 inline const std::string waiting = "Waiting for another BRAMBLEX run in this directory to finish\n";

@@ -32,24 +32,32 @@ TEST(Lifecycle, RequestsBeforeInitializeAreRefusedAndShutdownThenExitEndsWithZer
     EXPECT_TRUE(client.received().empty()) << client.received().front().dump();
 }
 
-TEST(Lifecycle, ExitWithoutShutdownEndsWithOne)
-{
-    SampleProject project;
-    LspClient client(project.root);
-    client.initialize(project.root);
-    client.notify("exit", nullptr);
-    EXPECT_EQ(client.wait_for_exit(), 1);
-}
+struct EndCase {
+    const char* what;
+    bool shut_down;  // shutdown asked for first
+    bool by_exit;    // the exit notification; otherwise the end of input
+    int status;
+};
 
-TEST(Lifecycle, EndOfInputEndsTheServer)
+const EndCase end_cases[] = {
+    {"exit after shutdown", true, true, 0},
+    {"exit without shutdown", false, true, 1},
+    {"end of input after shutdown", true, false, 0},
+    {"end of input without shutdown", false, false, 1},
+};
+
+// The server ends on the exit notification or at the end of its input,
+// with 0 only when shutdown came first.
+TEST(Lifecycle, EndsWithZeroOnlyAfterShutdown)
 {
-    for (bool shut_down : {false, true}) {
+    for (const EndCase& c : end_cases) {
         SampleProject project;
         LspClient client(project.root);
         client.initialize(project.root);
-        if (shut_down) client.request("shutdown", nullptr);
-        client.close_input();
-        EXPECT_EQ(client.wait_for_exit(), shut_down ? 0 : 1);
+        if (c.shut_down) client.request("shutdown", nullptr);
+        if (c.by_exit) client.notify("exit", nullptr);
+        else client.close_input();
+        EXPECT_EQ(client.wait_for_exit(), c.status) << c.what;
     }
 }
 

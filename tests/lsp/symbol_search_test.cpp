@@ -29,7 +29,9 @@ std::vector<std::string> matches(const std::vector<std::string>& names, const st
     FoldedNames folded = fold_names(index);
     std::vector<std::string> out;
     for (const SymbolMatch& match : match_symbols(folded, query)) {
-        EXPECT_EQ(match.length, query.empty() ? 0u : index.records[match.record].name.size());
+        TagsRecord record;
+        EXPECT_TRUE(record_at(index, folded.offset[match.record], record));
+        EXPECT_EQ(match.length, query.empty() ? 0u : record.name.size());
         out.push_back(std::to_string(match.record) + ":" + ranks[static_cast<int>(match.rank)]);
     }
     return out;
@@ -88,17 +90,21 @@ TEST(SourceFiles, FindBytesFromAnOffset)
 
 // The line number of a record whose line starts far into the file, on both
 // sides of the 255-byte blocks the line ends are counted in, and with a
-// block made only of line ends.
+// block made only of line ends, of every kind: a CR CR LF is two line
+// ends, and a CR LF split by a block's edge is still one.
 TEST(RecordLines, NumberedRightFarIntoTheFile)
 {
     TagsRecord record{"Main", "x.prg", "PROCEDURE[ \\t]@Main", TagShape::keyword};
-    for (size_t blank_lines : {0u, 1u, 254u, 255u, 256u, 509u, 510u, 511u, 766u, 5000u}) {
-        for (const std::string& end : {std::string("\n"), std::string("\r\n"), std::string("* a comment line\n")}) {
+    const std::pair<std::string, size_t> repeats[] = {
+        {"\n", 1}, {"\r\n", 1}, {"\r", 1}, {"\r\r\n", 2}, {"* a comment line\n", 1}, {"x\r", 1},
+    };
+    for (size_t repeated : {0u, 1u, 254u, 255u, 256u, 509u, 510u, 511u, 766u, 5000u}) {
+        for (const auto& [end, line_ends] : repeats) {
             std::string text;
-            for (size_t i = 0; i < blank_lines; ++i) text += end;
+            for (size_t i = 0; i < repeated; ++i) text += end;
             text += "PROCEDURE Main\nRETURN\n";
             FoundLine found = find_record_line_in_text(record, text);
-            EXPECT_EQ(found.number, blank_lines) << blank_lines << " lines of " << end.size() << " bytes";
+            EXPECT_EQ(found.number, repeated * line_ends) << repeated << " times " << testing::PrintToString(end);
             EXPECT_EQ(found.text, "PROCEDURE Main");
         }
     }

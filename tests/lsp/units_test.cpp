@@ -10,6 +10,7 @@
 #include "lsp/framing.h"
 #include "lsp/pattern_search.h"
 #include "lsp/source_text.h"
+#include "lsp/text_decoding.h"
 #include "lsp/uri.h"
 #include "tagsfile/tags_reader.h"
 
@@ -64,6 +65,37 @@ TEST(PatternMeaning, SameAsTheVimPluginsSearches)
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+// The tool writes a block comment before a C name as blanks; the line still
+// holds the comment.
+TEST(PatternMeaning, CPatternsWhereTheToolBlankedAComment)
+{
+    struct Case {
+        const char* pattern;
+        const char* line;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"           int f(void)", "/*static*/ int f(void)", true},
+        {"           int f(void)", "/*static*/ int f(void) {", true},
+        {"           int f(void)", "/* a longer comment */ int f(void)", true},
+        {"           int f(void)", "/*a*/ /*b*/int f(void)", true},
+        {"int           g(int a /? x ?/)", "int /* two */ g(int a /* x */)", true},
+        {"int     f(void)", "int/*x*/f(void)", true},
+        {"              int h(void) /? after ?/", "   /* lead */ int h(void) /* after */", true},
+        {"           int f(void)", "/*static*/ int f(void);", false},
+        {"           int f(void)", "int f(void)", false},
+        {"           int f(void)", "/*static*/ int g(void)", false},
+        {"           int f(void)", "/*static int f(void)", false},
+        {"int f(void)", "int /* c */ f(void)", true},
+        {"int f(void)", "int /* f */(void)", false},
+        {"int           g(void)", "int g(void) /* comment after */", false},
+    };
+    for (const Case& c : cases) {
+        TagsRecord record{"f", "x.c", c.pattern, TagShape::c_function};
+        EXPECT_EQ(pattern_matches_line(record, c.line), c.matches) << c.pattern << " | " << c.line;
+    }
 }
 
 // The plain meaning of a pattern that may begin anywhere, by trying every
@@ -137,10 +169,11 @@ TEST(PatternMeaning, NameSpanAndColumns)
 
 std::string shapes(const std::string& text)
 {
-    static const char* names[] = {"keyword", "static", "assembler", "c", "file", "other"};
+    static const char* names[] = {"keyword", "static", "assembler", "c", "file", "other", "search", "line"};
     TagsIndex index = read_tags_text(text);
     std::string out;
-    for (const TagsRecord& r : index.records)
+    TagsRecord r;
+    for (RecordWalk walk(index); walk.next(r) != no_record;)
         out += std::string(r.name) + "|" + std::string(r.file) + "|" + std::string(r.pattern) + "|" +
                names[static_cast<int>(r.shape)] + "\n";
     return out;
@@ -172,7 +205,8 @@ TEST(TagsReader, LookupsByNameLastPartAndPrefix)
         "pushAll\tr.c\tx\n");
     auto names = [&](const std::vector<uint32_t>& found) {
         std::string out;
-        for (uint32_t r : found) out += std::string(index.records[r].name) + " ";
+        TagsRecord record;
+        for (uint32_t r : found) out += (record_at(index, r, record) ? std::string(record.name) : "?") + " ";
         return out;
     };
     EXPECT_EQ(names(find_tags(index, "AddItem", false)), "AddItem ");
@@ -247,6 +281,52 @@ TEST(Uris, PathsAndBack)
     for (const auto& [uri, path] : cases) EXPECT_EQ(path_of_file_uri(uri), path) << uri;
     EXPECT_EQ(file_uri_of_path("/a b/caf\xc3\xa9#1.prg"), "file:///a%20b/caf%C3%A9%231.prg");
     EXPECT_EQ(path_of_file_uri(file_uri_of_path("/x/\x01\xff%?")), "/x/\x01\xff%?");
+}
+
+// Code pages through the C library: every byte one character, a byte the
+// page leaves undefined a replacement character, long texts whole.
+TEST(CodePages, BytesBecomeTheirCharacters)
+{
+    struct Case {
+        const char* page;
+        std::string bytes;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"cp437", "\xB3\xC4 \x84", "\xE2\x94\x82\xE2\x94\x80 \xC3\xA4"},
+        {"CP850", "\x9B\xD5", "\xC3\xB8\xC4\xB1"},
+        {"cp1252", "\x80\xE4", "\xE2\x82\xAC\xC3\xA4"},
+        {"cp1252", "a\x81" "b", "a\xEF\xBF\xBD" "b"},
+        {"latin1", "\x80\xFF", "\xC2\x80\xC3\xBF"},
+        {"cp437", std::string(5000, '\xB3') + "x", [] {
+             std::string out;
+             for (int i = 0; i < 5000; ++i) out += "\xE2\x94\x82";
+             return out + "x";
+         }()},
+    };
+    for (const Case& c : cases) {
+        std::optional<CodePage> page = CodePage::open(c.page);
+        ASSERT_TRUE(page) << c.page;
+        EXPECT_EQ(page->to_utf8(c.bytes), c.utf8) << c.page << " " << testing::PrintToString(c.bytes.substr(0, 8));
+    }
+    EXPECT_FALSE(CodePage::open("no-such-page"));
+    EXPECT_FALSE(CodePage::open(""));
+}
+
+// Text that is valid UTF-8 is never decoded again, and a record's fields
+// are decoded each on its own.
+TEST(CodePages, OnlyTextThatIsNoUtf8IsDecoded)
+{
+    TextDecoding cp437;
+    EXPECT_EQ(cp437.name(), "cp437");
+    EXPECT_EQ(cp437.as_utf8("caf\xC3\xA9"), "caf\xC3\xA9");
+    EXPECT_EQ(cp437.as_utf8("caf\x82"), "caf\xC3\xA9");
+    TagsRecord raw{"name", "m\x84rz.c", "int f(char c = '\xC3\xA4')", TagShape::c_function};
+    DecodedRecord decoded(raw, cp437);
+    EXPECT_EQ(decoded.record.name, "name");
+    EXPECT_EQ(decoded.record.file, "m\xC3\xA4rz.c");
+    EXPECT_EQ(decoded.record.pattern, "int f(char c = '\xC3\xA4')");
+    EXPECT_EQ(decoded.record.shape, TagShape::c_function);
 }
 
 }  // namespace

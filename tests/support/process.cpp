@@ -185,3 +185,10 @@ std::string seam_tool_path()
     const char* path = getenv("BRAMBLEX_SEAM_TOOL");
     return path ? path : BRAMBLEX_SEAM_TOOL_DEFAULT;
 }
+
+void with_io_seams(ProcessSpec& spec, const std::string& setting)
+{
+    spec.env.push_back(std::string("LD_PRELOAD=") + IO_SEAMS_LIBRARY);
+    spec.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    spec.env.push_back(setting);
+}

@@ -59,3 +59,7 @@ std::vector<std::string> clean_environment();
 // Path of the tool under test and of its fault-injection build.
 std::string tool_path();
 std::string seam_tool_path();
+
+// Preloads the file-operation seams (support/io_seams.cpp) into the tool
+// run by spec, with one setting (IO_SEAM_...=value) switched on.
+void with_io_seams(ProcessSpec& spec, const std::string& setting);

@@ -7,6 +7,10 @@
 //   BRAMBLEX_KILL_AT=point        the run kills itself with SIGKILL at that point
 //   BRAMBLEX_TAGS_DIRECTORY_AT=point  at that point "tags" is removed and a
 //                                 directory holding one file takes its name
+//   BRAMBLEX_TEMP_DIRECTORY_AT=point  likewise for "tags.$$$"
+//   BRAMBLEX_GROW_TAGS_AT=point:n  at that point n lines are appended to
+//                                 "tags", as by another program writing to it
+//                                 (the last without its line end)
 #include <csignal>
 
 #include "platform/process_start.h"
@@ -60,16 +64,36 @@ bool named_in(const char* variable, const char* where)
     return list.find(std::string(",") + where + ",") != std::string::npos;
 }
 
-void turn_tags_into_a_directory()
+// A directory holding one file, "kept", takes the name.
+void turn_into_a_directory(const std::string& name)
 {
-    unlink("tags");
-    mkdir("tags", 0755);
-    if (FILE* inside = fopen("tags/kept", "w")) fclose(inside);
+    unlink(name.c_str());
+    mkdir(name.c_str(), 0755);
+    if (FILE* inside = fopen((name + "/kept").c_str(), "w")) fclose(inside);
+}
+
+// Appends lines Grown_000000 to Grown_<n - 1>, each a file record, to
+// "tags" when the run reaches the point BRAMBLEX_GROW_TAGS_AT names; the
+// last without its line end, as a program still writing it leaves it.
+void grow_tags_at(const char* where)
+{
+    const char* setting = getenv("BRAMBLEX_GROW_TAGS_AT");
+    if (!setting) return;
+    std::string point = setting;
+    size_t colon = point.find(':');
+    if (colon == std::string::npos || point.substr(0, colon) != where) return;
+    long lines = strtol(point.c_str() + colon + 1, nullptr, 10);
+    FILE* tags = fopen("tags", "ab");
+    if (!tags) return;
+    for (long i = 0; i < lines; ++i) fprintf(tags, "Grown_%06ld\tgrown.prg\t%s", i, i + 1 < lines ? "\n" : "");
+    fclose(tags);
 }
 
 void act_at(const char* where)
 {
-    if (named_in("BRAMBLEX_TAGS_DIRECTORY_AT", where)) turn_tags_into_a_directory();
+    grow_tags_at(where);
+    if (named_in("BRAMBLEX_TAGS_DIRECTORY_AT", where)) turn_into_a_directory("tags");
+    if (named_in("BRAMBLEX_TEMP_DIRECTORY_AT", where)) turn_into_a_directory("tags.$$$");
     if (named_in("BRAMBLEX_KILL_AT", where)) raise(SIGKILL);
     if (named_in("BRAMBLEX_RAISE_AT", where)) raise(SIGINT);
 }

@@ -1,8 +1,9 @@
-// The order of the sort's table against compare_nocase: every compare
-// agrees in sign, the ranks of the lines order as the lines do, and the
-// whole table comes out exactly as std::sort with compare_nocase leaves it,
-// lines that compare equal included, on tables of every shape that the
-// partitions, the heap sort and the ranking treat differently.
+// The order of the tags file's lines against its definition, written out
+// plainly (tags_order.h): compare_nocase of the lines as strings, then their bytes
+// without the line feed.  Both sorts of the table, by bytes and by
+// compares, must give exactly what std::sort with that compare gives, over
+// tables of every shape that the radix sort and the compares treat
+// differently, and the same table in any order must give the same result.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -14,43 +15,26 @@
 
 #include <gtest/gtest.h>
 
-#include "tagsfile/compare.h"
-#include "tagsfile/introsort.h"
 #include "tagsfile/line_order.h"
-#include "tagsfile/line_ranks.h"
+#include "tags_order.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-// Lines with the bytes that matter to the order: letters of both cases,
-// the bytes around 'A'..'Z' and 'a'..'z', bytes from 0x80 on, a NUL inside
-// a line, common prefixes of every length, and copies differing only in
-// case or after a NUL.
-Lines random_lines(std::mt19937& random, size_t count)
+
+int sign(int value)
 {
-    const std::string alphabet = std::string("aAzZ@[`{_\t \x80\xC1\xFF" "09") + std::string(1, '\0');
-    const Lines prefixes = {"", "sample_", "sample_write_printer", "Sample_Write_Printer\tfile"};
-    Lines lines;
-    while (lines.size() < count) {
-        std::string line = prefixes[random() % prefixes.size()];
-        size_t length = random() % 40;
-        for (size_t i = 0; i < length; ++i) line += alphabet[random() % alphabet.size()];
-        if (random() % 3 != 0) line += '\n';
-        lines.push_back(line);
-        if (random() % 4 == 0) {
-            std::string twin = line;
-            for (char& c : twin)
-                if (random() % 2 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            lines.push_back(twin);
-        }
-        if (random() % 6 == 0) lines.push_back(line);
-    }
-    lines.resize(count);
-    return lines;
+    return (value > 0) - (value < 0);
 }
 
-// The letters of a line in upper case at random, which leaves its order.
+int defined_order(const std::string& a, const std::string& b)
+{
+    return tags_order::before(a, b) ? -1 : tags_order::before(b, a) ? 1 : 0;
+}
+
+// The letters of a line in upper case at random, which leaves its place
+// under compare_nocase.
 std::string random_case(std::mt19937& random, std::string line)
 {
     for (char& c : line)
@@ -58,10 +42,33 @@ std::string random_case(std::mt19937& random, std::string line)
     return line;
 }
 
+// Lines with the bytes that matter to the order: letters of both cases,
+// the bytes around 'A'..'Z' and 'a'..'z', TABs and bytes below the line
+// feed, bytes from 0x80 on, a NUL inside a line, common starts of every
+// length, lines that begin others, and copies differing only in case or
+// after a NUL.
+Lines random_lines(std::mt19937& random, size_t count)
+{
+    const std::string alphabet = std::string("aAzZ@[`{_\t\x01 \x80\xC1\xFF" "09") + std::string(1, '\0');
+    const Lines starts = {"", "sample_", "sample_write_printer", "Sample_Write_Printer\tfile"};
+    Lines lines;
+    while (lines.size() < count) {
+        std::string line = starts[random() % starts.size()];
+        size_t length = random() % 40;
+        for (size_t i = 0; i < length; ++i) line += alphabet[random() % alphabet.size()];
+        lines.push_back(line + "\n");
+        if (random() % 4 == 0) lines.push_back(random_case(random, line) + "\n");
+        if (random() % 6 == 0) lines.push_back(line + "\n");
+        if (random() % 6 == 0) lines.push_back(line + alphabet[random() % alphabet.size()] + "\n");
+    }
+    lines.resize(count);
+    return lines;
+}
+
 // Records as the tool writes them, name, file and pattern, with a few
 // hundred names over fifty files, so that whole lines repeat, lines
 // differ only in the case of their pattern, and many share their first
-// sixteen or twenty-four bytes.
+// eight, sixteen or twenty-four bytes.
 std::string record(std::mt19937& random)
 {
     const char* verbs[] = {"sample_write_", "sample_read_", "compute_", "Parseblockbalance::"};
@@ -69,43 +76,6 @@ std::string record(std::mt19937& random)
     char file[32];
     snprintf(file, sizeof file, "\tsample%02u.c\t", static_cast<unsigned>(random() % 50));
     return name + file + random_case(random, name + "[ \\t]@PROC") + "\n";
-}
-
-// The input McIlroy's adversary builds against a quicksort: std::sort is run
-// over items that have no value yet, and each compare fixes values so that
-// the partitions split off as few items as they can.  Sorted again with the
-// values fixed, std::sort makes the same compares, and its partitions
-// spend the depth limit: it ends in the heap sort.  Items never fixed get
-// one value above all the others.
-std::vector<int> values_against_quicksort(size_t count)
-{
-    const int gas = static_cast<int>(count);
-    std::vector<int> value(count, gas);
-    int solid = 0;
-    size_t candidate = 0;
-    std::vector<size_t> items(count);
-    for (size_t i = 0; i < count; ++i) items[i] = i;
-    std::sort(items.begin(), items.end(), [&](size_t x, size_t y) {
-        if (value[x] == gas && value[y] == gas) value[x == candidate ? x : y] = solid++;
-        if (value[x] == gas) candidate = x;
-        else if (value[y] == gas) candidate = y;
-        return value[x] < value[y];
-    });
-    return value;
-}
-
-// Lines in the order of those values, the letter before each number in
-// either case, so that the lines that share the top value compare equal
-// and differ.
-Lines lines_against_quicksort(std::mt19937& random, size_t count)
-{
-    Lines lines;
-    for (int value : values_against_quicksort(count)) {
-        char text[32];
-        snprintf(text, sizeof text, "%c%06d\tFILE.PRG\t\n", random() % 2 ? 'k' : 'K', value);
-        lines.push_back(text);
-    }
-    return lines;
 }
 
 Lines records(std::mt19937& random, size_t count)
@@ -118,8 +88,7 @@ Lines records(std::mt19937& random, size_t count)
 Lines sorted_records(std::mt19937& random, size_t count)
 {
     Lines lines = records(random, count);
-    std::sort(lines.begin(), lines.end(),
-              [](const std::string& a, const std::string& b) { return compare_nocase(a.c_str(), b.c_str()) < 0; });
+    std::sort(lines.begin(), lines.end(), tags_order::before);
     return lines;
 }
 
@@ -149,47 +118,50 @@ const Shape shapes[] = {
          std::reverse(lines.begin(), lines.end());
          return lines;
      }},
-    {"organ pipe", [](std::mt19937& random, size_t count) {
-         Lines lines = sorted_records(random, count);
-         std::reverse(lines.begin() + static_cast<ptrdiff_t>(count / 2), lines.end());
-         return lines;
-     }},
     // Lines that agree on their first 40 bytes or more, so that the order
-    // of distinct lines comes from their text after the keys.
-    {"long shared prefixes", [](std::mt19937& random, size_t count) {
+    // of distinct lines comes from their text after several keys.
+    {"long shared starts", [](std::mt19937& random, size_t count) {
          Lines lines;
-         for (size_t i = 0; i < count; ++i) {
-             std::string line = random_case(random, "a_very_long_procedure_name_shared_by_all_") +
-                                std::to_string(random() % 97) + "\n";
-             lines.push_back(line);
-         }
+         for (size_t i = 0; i < count; ++i)
+             lines.push_back(random_case(random, "a_very_long_procedure_name_shared_by_all_") +
+                             std::to_string(random() % 97) + "\n");
          return lines;
      }},
-    // A NUL ends what compare_nocase sees: lines equal up to it are equal.
+    // A NUL ends what compare_nocase sees: lines equal up to it are ordered
+    // by their bytes after it.
     {"NUL inside", [](std::mt19937& random, size_t count) {
          Lines lines;
          for (size_t i = 0; i < count; ++i) {
              std::string line = random_case(random, "name_" + std::to_string(random() % 7));
              line += '\0';
-             line += std::to_string(random()) + "\n";
+             line += std::to_string(random() % 50) + "\n";
              lines.push_back(line);
          }
          return lines;
      }},
-    {"against quicksort", lines_against_quicksort},
+    // Lines that begin others, with a TAB, a byte below the line feed or a
+    // letter after the shorter one, and empty lines.
+    {"lines that begin others", [](std::mt19937& random, size_t count) {
+         const Lines ends = {"", "\t", "\tx", "\x01", "a", "A", "_", "\xE9"};
+         Lines lines;
+         for (size_t i = 0; i < count; ++i) {
+             std::string line = random_case(random, std::string("calc").substr(0, random() % 5));
+             for (size_t n = random() % 3; n > 0; --n) line += ends[random() % ends.size()];
+             lines.push_back(line + "\n");
+         }
+         return lines;
+     }},
 };
 
-// Every size up to 40, sizes around the powers of two, and the most lines
-// one run sorts.
+// Every size up to 40, sizes around the powers of two, and more lines than
+// the tool could once sort.
 std::vector<size_t> table_sizes()
 {
     std::vector<size_t> sizes;
     for (size_t size = 0; size <= 40; ++size) sizes.push_back(size);
-    sizes.push_back(100);
-    sizes.push_back(1000);
-    for (size_t power : {64, 128, 256, 1024, 4096})
+    for (size_t power : {64, 256, 1024, 4096})
         for (size_t size : {power - 1, power, power + 1}) sizes.push_back(size);
-    sizes.push_back(16383);
+    sizes.push_back(16384);
     return sizes;
 }
 
@@ -203,78 +175,88 @@ std::vector<SortLine> table_of(const Lines& lines, std::string& text)
     std::vector<SortLine> table;
     size_t at = 0;
     for (const std::string& line : lines) {
-        SortLine entry{};
-        entry.text = text.data() + at;
-        entry.length = line.size();
-        size_t nul = line.find('\0');
-        entry.key_length = nul == std::string::npos ? line.size() : nul;
-        make_sort_keys(entry);
-        table.push_back(entry);
+        table.push_back(SortLine{text.data() + at, line.size(), 0});
         at += line.size();
     }
     return table;
 }
 
-int sign(int value)
+Lines lines_of(const std::vector<SortLine>& table)
 {
-    return (value > 0) - (value < 0);
+    Lines lines;
+    for (const SortLine& line : table) lines.emplace_back(line.text, line.length);
+    return lines;
 }
 
-TEST(LineOrder, EveryCompareAgreesWithCompareNocase)
+// Both sorts of the table, and of the table shuffled, against std::sort
+// with the compare as defined.
+void expect_defined_order(const std::string& what, Lines lines)
 {
-    std::mt19937 random(99);
-    for (int round = 0; round < 20; ++round) {
-        Lines lines = random_lines(random, 300);
-        std::string text;
-        std::vector<SortLine> table = table_of(lines, text);
-        for (size_t i = 0; i < table.size(); ++i) {
-            for (size_t j = 0; j < table.size(); j += 1 + random() % 7) {
-                int expected = sign(compare_nocase(lines[i].c_str(), lines[j].c_str()));
-                ASSERT_EQ(sorts_before(table[i], table[j]), expected < 0) << i << " " << j;
-                if (table[i].head == table[j].head && table[i].next == table[j].next) {
-                    ASSERT_EQ(sign(compare_after_keys(table[i], table[j])), expected) << i << " " << j;
-                }
-            }
+    Lines expected = lines;
+    std::sort(expected.begin(), expected.end(), tags_order::before);
+    std::mt19937 random(static_cast<unsigned>(lines.size()));
+    for (bool shuffled : {false, true}) {
+        if (shuffled) std::shuffle(lines.begin(), lines.end(), random);
+        for (bool with_spare : {true, false}) {
+            std::string text;
+            std::vector<SortLine> table = table_of(lines, text);
+            std::vector<SortLine> spare(table.size());
+            order_lines(table.data(), table.data() + table.size(), with_spare ? spare.data() : nullptr);
+            Lines got = lines_of(table);
+            ASSERT_EQ(got.size(), expected.size());
+            for (size_t i = 0; i < got.size(); ++i)
+                ASSERT_EQ(got[i], expected[i]) << what << (with_spare ? ", by bytes" : ", by compares")
+                                               << (shuffled ? ", shuffled" : "") << ", line " << i;
         }
     }
 }
 
-// Where each line of the table stands after std::sort with compare_nocase
-// over the lines as strings, as the place of its text.
-std::vector<const char*> std_sort_order(const Lines& lines, const std::vector<SortLine>& table)
+TEST(LineOrder, CompareLinesIsTheDefinedOrder)
 {
-    struct Ref {
-        const char* line;
-        const char* text;
-    };
-    std::vector<Ref> refs;
-    for (size_t i = 0; i < lines.size(); ++i) refs.push_back({lines[i].c_str(), table[i].text});
-    std::sort(refs.begin(), refs.end(), [](const Ref& a, const Ref& b) { return compare_nocase(a.line, b.line) < 0; });
-    std::vector<const char*> order;
-    for (const Ref& ref : refs) order.push_back(ref.text);
-    return order;
+    std::mt19937 random(99);
+    for (const Shape& shape : shapes) {
+        Lines lines = shape.make(random, 300);
+        std::string text;
+        std::vector<SortLine> table = table_of(lines, text);
+        for (size_t i = 0; i < table.size(); ++i)
+            for (size_t j = 0; j < table.size(); j += 1 + random() % 7)
+                ASSERT_EQ(sign(compare_lines(table[i], table[j])), defined_order(lines[i], lines[j]))
+                    << shape.name << ": lines " << i << " and " << j;
+    }
 }
 
-// The same line of the input at every place, not only an equal one: both
-// sorts of the table against std::sort.
-void expect_std_sort_order(const std::string& what, const Lines& lines)
+// Pairs where a fold of the wrong bytes, a compare of signed bytes, a
+// line feed left out or a NUL not seen would give the other order.
+TEST(LineOrder, PairsAtTheEdgesOfTheOrder)
 {
-    std::string text;
-    std::vector<SortLine> table = table_of(lines, text);
-#if defined(__GLIBCXX__)
-    std::vector<const char*> expected = std_sort_order(lines, table);
-#endif
-    for (auto order : {order_lines, order_lines_by_compares}) {
-        std::vector<SortLine> sorted = table;
-        order(sorted.data(), sorted.data() + sorted.size());
-        const char* by = order == order_lines ? "order_lines" : "order_lines_by_compares";
-        ASSERT_EQ(sorted.size(), lines.size());
-        for (size_t i = 1; i < sorted.size(); ++i)
-            ASSERT_FALSE(sorts_before(sorted[i], sorted[i - 1])) << what << ", " << by << ", out of order at " << i;
-#if defined(__GLIBCXX__)
-        for (size_t i = 0; i < sorted.size(); ++i)
-            ASSERT_EQ(sorted[i].text, expected[i]) << what << ", " << by << ", line " << i;
-#endif
+    const struct {
+        std::string first;
+        std::string second;
+    } pairs[] = {
+        {"MAIN\n", "Main\n"},                      // case twins: by their bytes
+        {"Main\tM.PRG\tPROC\n", "main\tm.prg\tproc\n"},
+        {"calc\n", "Calculate\n"},                 // a name before longer ones
+        {"abc\tx\n", "abc\n"},                     // TAB below the line feed
+        {"abc\x01\n", "abc\n"},
+        {"_init\n", "abc\n"},                      // '_' between the cases
+        {"[x\n", "a\n"},
+        {"Zeta\n", "zeta\x80\n"},
+        {"zeta\n", "\xC1\n"},                      // bytes from 0x80 on last
+        {"\xC1\n", "\xE1\n"},                      // and not folded
+        {"a1\n", "ab\n"},
+        {std::string("AB\0z\n", 5), std::string("ab\0a\n", 5)},  // equal up to the NUL, then by bytes
+        {std::string("ab\0\n", 4), "ab\n"},
+        {"\n", "a\n"},
+        {"0123456789abcdefgh\n", "0123456789ABCDEFGi\n"},  // past the first key
+    };
+    for (const auto& pair : pairs) {
+        EXPECT_TRUE(tags_order::before(pair.first, pair.second));
+        expect_defined_order("pair", {pair.second, pair.first});
+        std::string text;
+        std::vector<SortLine> table = table_of({pair.first, pair.second}, text);
+        EXPECT_LT(compare_lines(table[0], table[1]), 0);
+        EXPECT_GT(compare_lines(table[1], table[0]), 0);
+        EXPECT_EQ(compare_lines(table[0], table[0]), 0);
     }
 }
 
@@ -285,15 +267,28 @@ TEST(LineOrder, EveryShapeAndSizeComesOutAsStdSortLeavesIt)
         for (size_t size : table_sizes()) {
             Lines lines = shape.make(random, size);
             ASSERT_EQ(lines.size(), size) << shape.name;
-            expect_std_sort_order(std::string(shape.name) + " of " + std::to_string(size), lines);
+            expect_defined_order(std::string(shape.name) + " of " + std::to_string(size), lines);
         }
     }
 }
 
-TEST(LineOrder, MoreLinesThanTheRanksPlaceComeOutAsStdSortLeavesThem)
+TEST(LineOrder, MoreThan65536RecordsComeOutAsStdSortLeavesThem)
 {
     std::mt19937 random(65);
-    expect_std_sort_order("65,537 records", records(random, 65537));
+    expect_defined_order("65,537 records", records(random, 65537));
+}
+
+// Lines that begin one another, each one byte longer than the one before,
+// and lines that share thousands of bytes: the radix sort goes one key
+// deeper for every eight bytes they share, and must neither nest a call
+// for each nor lose the order.
+TEST(LineOrder, LinesThatShareLongStarts)
+{
+    Lines lines;
+    for (size_t length = 0; length < 3000; ++length) lines.push_back(std::string(length, 'a') + "\n");
+    std::string shared(5000, 'x');
+    for (int i = 0; i < 200; ++i) lines.push_back(shared + std::to_string(i % 50) + (i % 2 ? "Y" : "y") + "\n");
+    expect_defined_order("long starts", lines);
 }
 
 // The sample of the sort's microbenchmark: 16,383 records as the scan
@@ -309,70 +304,7 @@ TEST(LineOrder, TheBenchmarkSampleComesOutAsStdSortLeavesIt)
     std::string line;
     while (std::getline(whole, line)) lines.push_back(line + "\n");
     ASSERT_EQ(lines.size(), 16383u);
-    expect_std_sort_order("the benchmark sample", lines);
-}
-
-// The order of lines as compare_nocase on strings, with the ranges the
-// introsort leaves to sort_chunk counted: a range it heap sorts never
-// reaches sort_chunk.
-struct CountingOrder {
-    size_t* chunked;
-    bool operator()(const std::string& a, const std::string& b) const { return compare_nocase(a.c_str(), b.c_str()) < 0; }
-    uint64_t left_stops(const std::string* first, int count, const std::string& pivot) const
-    {
-        return introsort::find_left_stops(first, count, pivot, *this);
-    }
-    uint64_t right_stops(const std::string* first, int count, const std::string& pivot) const
-    {
-        return introsort::find_right_stops(first, count, pivot, *this);
-    }
-    void sort_chunk(std::string* first, std::string* last) const
-    {
-        *chunked += static_cast<size_t>(last - first);
-        introsort::insertion_sort(first, last, *this);
-    }
-};
-
-TEST(LineOrder, TheInputAgainstQuicksortEndsInTheHeapSortAsStdSortDoes)
-{
-    std::mt19937 random(12);
-    for (size_t size : {100, 1000, 16383}) {
-        Lines lines = lines_against_quicksort(random, size);
-        Lines sorted = lines;
-        size_t chunked = 0;
-        introsort::sort(sorted.data(), sorted.data() + sorted.size(), CountingOrder{&chunked});
-        EXPECT_LT(chunked, size) << "no range was heap sorted, " << size << " lines";
-#if defined(__GLIBCXX__)
-        Lines expected = lines;
-        std::sort(expected.begin(), expected.end(), CountingOrder{&chunked});
-        EXPECT_EQ(sorted, expected) << size << " lines";
-#endif
-    }
-}
-
-// Ranks order as the lines do, over the shapes whose lines share the most
-// with each other: repeated lines, lines that differ only in case or only
-// after their first 24 bytes.
-TEST(LineRanks, RanksOrderAsTheLines)
-{
-    std::mt19937 random(31);
-    for (const Shape& shape : shapes) {
-        for (size_t size : {1, 23, 24, 600}) {
-            Lines lines = shape.make(random, size);
-            std::string text;
-            std::vector<SortLine> table = table_of(lines, text);
-            std::vector<uint32_t> ranks(table.size());
-            ASSERT_TRUE(rank_lines(table.data(), table.size(), ranks.data())) << shape.name;
-            for (size_t i = 0; i < lines.size(); ++i) {
-                ASSERT_LT(ranks[i], lines.size()) << shape.name;
-                for (size_t j = 0; j < lines.size(); ++j) {
-                    int expected = sign(compare_nocase(lines[i].c_str(), lines[j].c_str()));
-                    int got = (ranks[i] > ranks[j]) - (ranks[i] < ranks[j]);
-                    ASSERT_EQ(got, expected) << shape.name << " of " << size << ": lines " << i << " and " << j;
-                }
-            }
-        }
-    }
+    expect_defined_order("the benchmark sample", lines);
 }
 
 }  // namespace

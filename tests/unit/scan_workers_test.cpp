@@ -269,6 +269,39 @@ TEST_P(HandsBack, OnlyTheOrdinaryFilesAreScannedAhead)
 INSTANTIATE_TEST_SUITE_P(ScanAhead, HandsBack, testing::ValuesIn(ahead_cases),
                          [](const testing::TestParamInfo<AheadCase>& info) { return std::string(info.param.name); });
 
+bool fail_second_pending_allocation(AllocSite site)
+{
+    static int pending_calls = 0;
+    return site == AllocSite::pending && ++pending_calls == 2;
+}
+
+// A worker keeps its state from one file to the next: when only the name's
+// half of the pending storage could be had, the next file it scans gets the
+// pattern's half too, instead of a copy into storage that is not there.
+TEST(HandsBackPartly, NextFileAfterHalfThePendingStorageIsScanned)
+{
+    TempDir dir;
+    ScanThreadState state;
+    ASSERT_TRUE(allocate_scan_buffers(state.buffers, true));
+    std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    write_file("f.c", "int f(void)\n{\n}\n");
+    std::atomic<bool> cancelled{false};
+    std::string records;
+    RecordList record_list(records, cancelled);
+    ScanSettings settings;
+    ScanContext context{settings, state.buffers, state.detector, record_list, &cancelled};
+    FilesWritten written;
+
+    alloc_failure_hook = fail_second_pending_allocation;
+    EXPECT_THROW(scan_file_ahead(context, "f.c", "f.c", written), FileHandedBack);
+    alloc_failure_hook = nullptr;
+    records.clear();
+    EXPECT_EQ(scan_file_ahead(context, "f.c", "f.c", written), 1);
+    EXPECT_EQ(records, "f\tf.c\tint f(void)\n");
+    std::filesystem::current_path(saved);
+}
+
 }  // namespace
 
 namespace {

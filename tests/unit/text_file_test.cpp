@@ -54,6 +54,12 @@ const ReadCase read_cases[] = {
     {"Ctrl-Z at the start", "\x1A" "ab\n", {}},
     {"Ctrl-Z after CR", "ab\r\x1A\n", {"ab"}},
     {"NUL inside a line", nul_line + "ef\n", {nul_line, "ef\n"}},
+    // After a NUL the rest of the line is taken in bulk: CRs still dropped,
+    // a Ctrl-Z still ending the text, the 999 characters still counted.
+    {"NULs, CRs and Ctrl-Z after a NUL", std::string("a\0b\0\0c\r\r\rd\r\ne\0\x1A" "f\n", 17),
+     {std::string("a\0b\0\0cd\n", 8), std::string("e\0", 2)}},
+    {"NULs and CRs in a long line", std::string(400, '\0') + std::string(10, '\r') + std::string(700, '\0') + "x\n",
+     {std::string(999, '\0'), std::string(101, '\0') + "x\n"}},
     {"2,500 characters", std::string(2499, 'x') + "\n",
      {std::string(999, 'x'), std::string(999, 'x'), std::string(501, 'x') + "\n"}},
     {"999 characters and LF", std::string(999, 'y') + "\nz\n", {std::string(999, 'y'), "\n", "z\n"}},
@@ -426,42 +432,48 @@ void open_at_text_end(TextFile& file, const std::string& path)
     ASSERT_TRUE(text_seek_for_append(file, file.text_end_offset()));
 }
 
-TEST(TextAppend, WritingCutsWhatFollowsTheTextEnd)
-{
-    TempDir dir;
-    write_file(dir.file("tags"), "ab\r\ncd\x1Ajunk\r\n");
-    TextFile file;
-    open_at_text_end(file, dir.file("tags"));
-    ASSERT_TRUE(text_write(file, "\nx\n", 3));
-    EXPECT_TRUE(text_close(file));
-    EXPECT_EQ(read_file(dir.file("tags")), "ab\r\ncd\r\nx\r\n");
-}
+// A write, and what the file holds after it was flushed; nullptr: it is
+// not flushed, and the close writes it out.
+struct AppendStep {
+    std::string text;
+    const char* after_flush;
+};
 
-TEST(TextAppend, OnlyTheFirstWriteCuts)
-{
-    TempDir dir;
-    write_file(dir.file("tags"), "ab\r\n\x1A" "junk");
-    TextFile file;
-    open_at_text_end(file, dir.file("tags"));
-    ASSERT_TRUE(text_write(file, "x\n", 2));
-    ASSERT_TRUE(text_flush(file));
-    EXPECT_EQ(read_file(dir.file("tags")), "ab\r\nx\r\n");
-    ASSERT_TRUE(text_write(file, "y\n", 2));
-    ASSERT_TRUE(text_flush(file));
-    ASSERT_TRUE(text_write(file, "z\n", 2));
-    EXPECT_TRUE(text_close(file));
-    EXPECT_EQ(read_file(dir.file("tags")), "ab\r\nx\r\ny\r\nz\r\n");
-}
+struct AppendCase {
+    const char* what;
+    std::string before;
+    std::vector<AppendStep> steps;
+    std::string after_close;
+};
 
-TEST(TextAppend, NothingWrittenNothingCut)
+// What follows a Ctrl-Z is cut at the first write where the text ends, and
+// only then: a stream that writes nothing leaves every byte.
+const AppendCase append_cases[] = {
+    {"writing cuts what follows the text end", "ab\r\ncd\x1Ajunk\r\n", {{"\nx\n", nullptr}}, "ab\r\ncd\r\nx\r\n"},
+    {"only the first write cuts",
+     "ab\r\n\x1A" "junk",
+     {{"x\n", "ab\r\nx\r\n"}, {"y\n", "ab\r\nx\r\ny\r\n"}, {"z\n", nullptr}},
+     "ab\r\nx\r\ny\r\nz\r\n"},
+    {"nothing written, nothing cut", "ab\r\n\x1A" "junk", {}, "ab\r\n\x1A" "junk"},
+};
+
+TEST(TextAppend, WhatFollowsTheTextEndIsCutAtTheFirstWrite)
 {
-    TempDir dir;
-    const std::string bytes = "ab\r\n\x1A" "junk";
-    write_file(dir.file("tags"), bytes);
-    TextFile file;
-    open_at_text_end(file, dir.file("tags"));
-    EXPECT_TRUE(text_close(file));
-    EXPECT_EQ(read_file(dir.file("tags")), bytes);
+    for (const AppendCase& c : append_cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_file(dir.file("tags"), c.before);
+        TextFile file;
+        open_at_text_end(file, dir.file("tags"));
+        for (const AppendStep& step : c.steps) {
+            ASSERT_TRUE(text_write(file, step.text.data(), step.text.size()));
+            if (!step.after_flush) continue;
+            ASSERT_TRUE(text_flush(file));
+            EXPECT_EQ(read_file(dir.file("tags")), step.after_flush);
+        }
+        EXPECT_TRUE(text_close(file));
+        EXPECT_EQ(read_file(dir.file("tags")), c.after_close);
+    }
 }
 
 TEST(TextAppend, AppendedLinesAreReadBackAfterRewind)
@@ -479,22 +491,54 @@ TEST(TextAppend, AppendedLinesAreReadBackAfterRewind)
     EXPECT_TRUE(text_close(file));
 }
 
-TEST(TextWriteFailure, FullDeviceFailsAtTheFlush)
+enum class FailsAt { write, flush, close };
+
+struct FullDeviceCase {
+    const char* what;
+    std::vector<size_t> writes;  // their lengths, each of 'x' bytes
+    bool flush;
+    FailsAt fails_at;
+};
+
+const FullDeviceCase full_device_cases[] = {
+    {"a record that fits in the buffer, at the flush", {15}, true, FailsAt::flush},
+    {"without a flush, at the close", {2}, false, FailsAt::close},
+    {"at a write that fills the buffer", {text_buffer_size, text_buffer_size}, false, FailsAt::write},
+};
+
+// A write failure shows where the buffer is written out, and is then
+// remembered by every later write and by the close.
+TEST(TextWriteFailure, FullDeviceFailsWhereTheBufferIsWrittenOut)
 {
-    TextFile file;
-    ASSERT_TRUE(text_open(file, "/dev/full", OpenMode::create_write));
-    // One record fits in the buffer: the failure shows when it is written out.
-    EXPECT_TRUE(text_write(file, "Main\tMAIN.PRG\t\n", 15));
-    errno = 0;
-    EXPECT_FALSE(text_flush(file));
-    EXPECT_EQ(errno, ENOSPC);
-    // The failure is remembered by every later write and by the close.
-    errno = 0;
-    EXPECT_FALSE(text_write(file, "x\n", 2));
-    EXPECT_EQ(errno, ENOSPC);
-    errno = 0;
-    EXPECT_FALSE(text_close(file));
-    EXPECT_EQ(errno, ENOSPC);
+    for (const FullDeviceCase& c : full_device_cases) {
+        SCOPED_TRACE(c.what);
+        TextFile file;
+        ASSERT_TRUE(text_open(file, "/dev/full", OpenMode::create_write));
+        bool failed = false;
+        for (size_t len : c.writes) {
+            std::string text(len, 'x');
+            errno = 0;
+            if (!text_write(file, text.data(), text.size())) {
+                EXPECT_EQ(errno, ENOSPC);
+                failed = true;
+                break;
+            }
+        }
+        EXPECT_EQ(failed, c.fails_at == FailsAt::write);
+        if (c.flush) {
+            errno = 0;
+            EXPECT_FALSE(text_flush(file));
+            EXPECT_EQ(errno, ENOSPC);
+        }
+        if (c.fails_at != FailsAt::close) {
+            errno = 0;
+            EXPECT_FALSE(text_write(file, "x\n", 2));
+            EXPECT_EQ(errno, ENOSPC);
+        }
+        errno = 0;
+        EXPECT_FALSE(text_close(file));
+        EXPECT_EQ(errno, ENOSPC);
+    }
 }
 
 // The hand-offs go on from wherever the stream writes next: after a full
@@ -597,28 +641,6 @@ TEST(TextWrite, DeviceThatTakesNoHandOffToTheDiskStillWrites)
     std::string text(3 * static_cast<size_t>(text_write_back_step), 'x');
     EXPECT_TRUE(text_write(file, text.data(), text.size()));
     EXPECT_TRUE(text_close(file));
-}
-
-TEST(TextWriteFailure, FullDeviceFailsAtTheCloseWithoutAFlush)
-{
-    TextFile file;
-    ASSERT_TRUE(text_open(file, "/dev/full", OpenMode::create_write));
-    EXPECT_TRUE(text_write(file, "x\n", 2));
-    errno = 0;
-    EXPECT_FALSE(text_close(file));
-    EXPECT_EQ(errno, ENOSPC);
-}
-
-TEST(TextWriteFailure, FullDeviceFailsAtAWriteThatFillsTheBuffer)
-{
-    TextFile file;
-    ASSERT_TRUE(text_open(file, "/dev/full", OpenMode::create_write));
-    std::string text(text_buffer_size, 'x');
-    errno = 0;
-    bool ok = text_write(file, text.data(), text.size()) && text_write(file, text.data(), text.size());
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(errno, ENOSPC);
-    text_close(file);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(WindowsFiles, SizesPastFourGigabytes)
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
     constexpr int64_t five_gib = int64_t{5} << 30;
-    int fd = descriptor_open(dir.file("big").c_str(), DescriptorAccess::create_read_write);
+    int fd = descriptor_open(dir.file("big").c_str(), DescriptorAccess::create_read_write_not_waiting);
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(descriptor_truncate(fd, five_gib + 3));
     EXPECT_EQ(descriptor_size(fd), five_gib + 3);

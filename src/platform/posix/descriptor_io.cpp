@@ -12,9 +12,10 @@ int open_flags(DescriptorAccess access)
     switch (access) {
     case DescriptorAccess::read: return O_RDONLY;
     case DescriptorAccess::read_not_waiting: return O_RDONLY | O_NONBLOCK;
-    case DescriptorAccess::read_write: return O_RDWR;
-    case DescriptorAccess::create_read_write: return O_RDWR | O_CREAT | O_TRUNC;
+    case DescriptorAccess::read_write_not_waiting: return O_RDWR | O_NONBLOCK;
+    case DescriptorAccess::create_read_write_not_waiting: return O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK;
     case DescriptorAccess::create_write: return O_WRONLY | O_CREAT | O_TRUNC;
+    case DescriptorAccess::create_new: return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
     }
     return O_RDONLY;
 }

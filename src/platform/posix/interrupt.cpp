@@ -11,6 +11,7 @@ std::atomic<int> interrupt_signal{0};
 namespace {
 
 constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+bool handler_installed = false;
 
 void record_interrupt(int signal_number)
 {
@@ -29,7 +30,18 @@ bool install_interrupt_handler()
     action.sa_flags = 0;  // no SA_RESTART: a wait for a key returns at once
     for (int signal_number : stop_signals)
         if (sigaction(signal_number, &action, nullptr) != 0) return false;
+    handler_installed = true;
     return true;
+}
+
+bool interrupt_handler_installed()
+{
+    return handler_installed;
+}
+
+void record_interrupt_here()
+{
+    record_interrupt(SIGINT);
 }
 
 void ignore_interrupts()

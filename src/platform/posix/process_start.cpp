@@ -9,14 +9,12 @@ void prepare_process()
     signal(SIGPIPE, SIG_IGN);
 }
 
-std::vector<std::string> program_arguments(int argc, char** argv)
+char** program_arguments(int&, char** argv)
 {
-    return std::vector<std::string>(argv, argv + argc);
+    return argv;
 }
 
-std::optional<std::string> environment_value(const char* name)
+const char* environment_value(const char* name)
 {
-    const char* value = getenv(name);
-    if (!value) return std::nullopt;
-    return std::string(value);
+    return getenv(name);
 }

@@ -16,12 +16,17 @@ namespace {
 struct StartRequest {
     void (*run)(void*);
     void* argument;
+    WorkerThread* worker;
 };
+
+// The WorkerThread of this thread, null on the main thread.
+constinit thread_local WorkerThread* this_worker = nullptr;
 
 void* thread_main(void* request)
 {
     StartRequest start = *static_cast<StartRequest*>(request);
     delete static_cast<StartRequest*>(request);
+    this_worker = start.worker;
     start.run(start.argument);
     return nullptr;
 }
@@ -82,7 +87,7 @@ bool WorkerThread::start(void (*run)(void* argument), void* argument)
     void* block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (block == MAP_FAILED) return false;
     bool started = false;
-    auto* request = new (std::nothrow) StartRequest{run, argument};
+    auto* request = new (std::nothrow) StartRequest{run, argument, this};
     pthread_attr_t attributes;
     pthread_t thread;
     if (request && mprotect(block, guard, PROT_NONE) == 0 && pthread_attr_init(&attributes) == 0) {
@@ -106,10 +111,26 @@ bool WorkerThread::start(void (*run)(void* argument), void* argument)
 void WorkerThread::join()
 {
     if (!running) return;
+    // A parked thread never ends; its stack stays mapped for it.
+    if (parked.load()) {
+        running = false;
+        return;
+    }
     pthread_t thread;
     memcpy(&thread, &handle, sizeof thread);
     pthread_join(thread, nullptr);
     munmap(stack, stack_mapped);
     stack = nullptr;
     running = false;
+}
+
+bool on_worker_thread()
+{
+    return this_worker != nullptr;
+}
+
+void park_this_worker()
+{
+    this_worker->parked.store(true);
+    for (;;) pause();
 }

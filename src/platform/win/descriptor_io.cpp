@@ -26,9 +26,12 @@ OpenRequest open_request(DescriptorAccess access)
     switch (access) {
     case DescriptorAccess::read:
     case DescriptorAccess::read_not_waiting: return {GENERIC_READ, OPEN_EXISTING, _O_RDONLY};
-    case DescriptorAccess::read_write: return {GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, _O_RDWR};
-    case DescriptorAccess::create_read_write: return {GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, _O_RDWR};
+    case DescriptorAccess::read_write_not_waiting: return {GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, _O_RDWR};
+    case DescriptorAccess::create_read_write_not_waiting:
+        return {GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, _O_RDWR};
     case DescriptorAccess::create_write: return {GENERIC_WRITE, CREATE_ALWAYS, _O_WRONLY};
+    // CREATE_NEW fails on any name that exists, a link included.
+    case DescriptorAccess::create_new: return {GENERIC_WRITE, CREATE_NEW, _O_WRONLY};
     }
     return {GENERIC_READ, OPEN_EXISTING, _O_RDONLY};
 }

@@ -76,9 +76,89 @@ int64_t regular_file_size(const char* name)
     return (static_cast<int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
 
+bool name_exists(const char* name)
+{
+    return file_exists(name);
+}
+
 bool remove_file(const char* name)
 {
     return DeleteFileW(wide_text(name).c_str()) || fail_with_system_error();
+}
+
+int remove_leftover(const char* name)
+{
+    std::wstring wide = wide_text(name);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : errno_for_system_error(error);
+    }
+    // A read-only file is removed all the same, as unlink removes it.
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return DeleteFileW(wide.c_str()) ? 0 : errno_for_system_error(GetLastError());
+    if (RemoveDirectoryW(wide.c_str())) return 0;
+    DWORD error = GetLastError();
+    return error == ERROR_DIR_NOT_EMPTY ? EISDIR : errno_for_system_error(error);
+}
+
+int try_creating_file(const char* name)
+{
+    std::wstring wide = wide_text(name);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return errno_for_system_error(GetLastError());
+    CloseHandle(handle);
+    return 0;
+}
+
+// A file made on Windows gets the attributes of its folder's defaults and
+// the security of its folder; of the model's, the read-only attribute is
+// the one a user sets, and it is given to the file.
+void give_mode_and_owner_of(const char* model, const char* name)
+{
+    DWORD from = GetFileAttributesW(wide_text(model).c_str());
+    if (from == INVALID_FILE_ATTRIBUTES || (from & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) return;
+    std::wstring wide = wide_text(name);
+    DWORD to = GetFileAttributesW(wide.c_str());
+    if (to == INVALID_FILE_ATTRIBUTES || (to & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) return;
+    DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+    SetFileAttributesW(wide.c_str(), (to & ~kept) | (from & kept));
+}
+
+uint64_t name_count(const char* name)
+{
+    HANDLE handle = CreateFileW(wide_text(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool regular = GetFileInformationByHandle(handle, &info) && GetFileType(handle) == FILE_TYPE_DISK &&
+                   !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(handle);
+    return regular ? info.nNumberOfLinks : 0;
+}
+
+int give_name_a_file_of_its_own(const char* name, const char* temp, bool keep_bytes)
+{
+    std::wstring wide_name = wide_text(name);
+    std::wstring wide_temp = wide_text(temp);
+    // Both fail on a temp that exists (a link included), as an exclusive
+    // create does.
+    bool made = false;
+    if (keep_bytes) {
+        made = CopyFileW(wide_name.c_str(), wide_temp.c_str(), TRUE);
+    } else {
+        HANDLE empty = CreateFileW(wide_temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        made = empty != INVALID_HANDLE_VALUE;
+        if (made) CloseHandle(empty);
+    }
+    if (!made) return errno_for_system_error(GetLastError());
+    give_mode_and_owner_of(name, temp);
+    if (rename_file(temp, name)) return 0;
+    int error = errno;
+    DeleteFileW(wide_temp.c_str());
+    return error;
 }
 
 bool rename_file(const char* from, const char* to)
@@ -136,6 +216,24 @@ const char* error_text(int error)
     for (const ErrorText& known : error_texts)
         if (known.number == error) return known.text;
     return strerror(error);
+}
+
+// Windows has no file-size limit of a process, and no signal for one.
+void report_file_size_limit_as_write_error() {}
+
+bool name_file_identity(const char* name, FileIdentity& identity)
+{
+    HANDLE handle = CreateFileW(wide_text(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return false;
+    }
+    bool known = descriptor_file_identity(fd, identity);
+    _close(fd);
+    return known;
 }
 
 void keep_standard_streams_apart()

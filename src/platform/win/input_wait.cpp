@@ -33,14 +33,16 @@ bool ready(int fd)
 
 }  // namespace
 
-int wait_for_input(const int* fds, int count)
+int wait_for_input(const int* fds, int count, int timeout_ms)
 {
     if (count < 0 || count > 8) return -1;
+    ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms < 0 ? 0 : timeout_ms);
     for (DWORD step = 1;; step = step < longest_step_ms ? step * 2 : longest_step_ms) {
         int ready_mask = 0;
         for (int i = 0; i < count; ++i)
             if (ready(fds[i])) ready_mask |= 1 << i;
         if (ready_mask) return ready_mask;
+        if (timeout_ms >= 0 && GetTickCount64() >= deadline) return 0;
         Sleep(step);
     }
 }

@@ -14,6 +14,7 @@ namespace {
 
 // Set once the abort path has begun: later console events are swallowed.
 std::atomic<bool> interrupts_ignored{false};
+bool handler_installed = false;
 
 // After a close, log-off or shut-down event the system ends the process as
 // soon as the handler returns; the handler waits this long for the abort
@@ -55,7 +56,18 @@ HANDLE interrupt_event()
 
 bool install_interrupt_handler()
 {
-    return interrupt_event() != nullptr && SetConsoleCtrlHandler(on_console_event, TRUE);
+    handler_installed = interrupt_event() != nullptr && SetConsoleCtrlHandler(on_console_event, TRUE);
+    return handler_installed;
+}
+
+bool interrupt_handler_installed()
+{
+    return handler_installed;
+}
+
+void record_interrupt_here()
+{
+    record_interrupt(SIGINT);
 }
 
 void ignore_interrupts()

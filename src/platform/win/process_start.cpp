@@ -3,6 +3,7 @@
 #include "platform/process_start.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -18,20 +19,35 @@ void prepare_process()
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-std::vector<std::string> program_arguments(int argc, char** argv)
+namespace {
+
+// A copy of text in memory of its own, kept to the end of the run; null
+// when there is no memory for it.
+char* kept_copy(const std::string& text)
+{
+    char* copy = static_cast<char*>(malloc(text.size() + 1));
+    if (copy) memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+}  // namespace
+
+char** program_arguments(int& argc, char** argv)
 {
     int count = 0;
     wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!words) return std::vector<std::string>(argv, argv + argc);
-    std::vector<std::string> arguments;
-    for (int i = 0; i < count; ++i) arguments.push_back(utf8_text(words[i]));
+    if (!words) return argv;
+    auto** arguments = static_cast<char**>(calloc(static_cast<size_t>(count) + 1, sizeof(char*)));
+    bool whole = arguments != nullptr;
+    for (int i = 0; whole && i < count; ++i) whole = (arguments[i] = kept_copy(utf8_text(words[i]))) != nullptr;
     LocalFree(words);
+    if (!whole) return argv;
+    argc = count;
     return arguments;
 }
 
-std::optional<std::string> environment_value(const char* name)
+const char* environment_value(const char* name)
 {
     const wchar_t* value = _wgetenv(wide_text(name).c_str());
-    if (!value) return std::nullopt;
-    return utf8_text(value);
+    return value ? kept_copy(utf8_text(value)) : nullptr;
 }

@@ -14,12 +14,17 @@ constexpr unsigned worker_stack_size = 256 * 1024;
 struct StartRequest {
     void (*run)(void*);
     void* argument;
+    WorkerThread* worker;
 };
+
+// The WorkerThread of this thread, null on the main thread.
+constinit thread_local WorkerThread* this_worker = nullptr;
 
 unsigned __stdcall thread_main(void* request)
 {
     StartRequest start = *static_cast<StartRequest*>(request);
     delete static_cast<StartRequest*>(request);
+    this_worker = start.worker;
     start.run(start.argument);
     return 0;
 }
@@ -29,7 +34,7 @@ unsigned __stdcall thread_main(void* request)
 bool WorkerThread::start(void (*run)(void* argument), void* argument)
 {
     if (running) return false;
-    auto* request = new (std::nothrow) StartRequest{run, argument};
+    auto* request = new (std::nothrow) StartRequest{run, argument, this};
     if (!request) return false;
     uintptr_t thread = _beginthreadex(nullptr, worker_stack_size, thread_main, request,
                                       STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
@@ -46,8 +51,20 @@ void WorkerThread::join()
 {
     if (!running) return;
     HANDLE thread = reinterpret_cast<HANDLE>(handle);
-    WaitForSingleObject(thread, INFINITE);
+    // A parked thread never ends: it is let go of, not waited for.
+    if (!parked.load()) WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     handle = 0;
     running = false;
+}
+
+bool on_worker_thread()
+{
+    return this_worker != nullptr;
+}
+
+void park_this_worker()
+{
+    this_worker->parked.store(true);
+    for (;;) Sleep(INFINITE);
 }

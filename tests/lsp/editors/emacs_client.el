@@ -2,7 +2,8 @@
 ;; Every file opens in fundamental-mode, which eglot manages with
 ;; bramblex-lsp ($BRAMBLEX_LSP); each jump is made with
 ;; `xref-find-definitions' and the file and line it lands on are written,
-;; with each case, to $BRAMBLEX_RESULTS.
+;; with each case, to $BRAMBLEX_RESULTS; references are asked by
+;; `xref-find-references'.
 (require 'eglot)
 (require 'xref)
 (require 'cl-lib)
@@ -52,6 +53,27 @@ as xref items, then to the first."
           (format "%s:%d" (bramblex-where) (1+ (current-column)))))
     (error (format "error: %s" (error-message-string err)))))
 
+(defun bramblex-references (file text offset)
+  "As `xref-find-references' finds them: every file:line, sorted."
+  (bramblex-open file)
+  (goto-char (point-min))
+  (if (not (search-forward text nil t))
+      "text not found"
+    (goto-char (+ (match-beginning 0) offset))
+    (let* ((found nil)
+           (xref-show-xrefs-function
+            (lambda (fetcher _alist)
+              (dolist (item (funcall fetcher))
+                (let ((location (xref-item-location item)))
+                  (push (format "%s:%d" (file-relative-name (xref-location-group location) bramblex-root)
+                                (xref-location-line location))
+                        found))))))
+      (condition-case err
+          (progn
+            (xref-find-references (xref-backend-identifier-at-point (xref-find-backend)))
+            (if found (mapconcat #'identity (sort found #'string<) " ") "no references"))
+        (error (format "error: %s" (error-message-string err)))))))
+
 (defun bramblex-regenerate (file)
   (with-temp-file (expand-file-name file bramblex-root) (insert bramblex-later))
   (let ((default-directory bramblex-root))
@@ -64,6 +86,14 @@ as xref items, then to the first."
       (let ((fields (split-string row "\t")))
         (push (cond ((string-prefix-p "#" row) row)
                     ((equal (car fields) "symbol") row) ; workspace symbols are asked by the Neovim test
+                    ((equal (car fields) "signature") row) ; and signature help
+                    ((equal (car fields) "references")
+                     (mapconcat #'identity
+                                (list "references" (nth 1 fields) (nth 2 fields) (nth 3 fields)
+                                      (save-window-excursion
+                                        (bramblex-references (nth 1 fields) (nth 2 fields)
+                                                             (string-to-number (nth 3 fields)))))
+                                "\t"))
                     ((equal (car fields) "symboljump")
                      (concat "symboljump\t" (nth 1 fields) "\t"
                              (save-window-excursion (bramblex-symbol-jump (nth 1 fields)))))

@@ -1,16 +1,20 @@
 #!/bin/sh
 # Runs one editor with its own LSP client and bramblex-lsp over a copy of
 # the sample project, in a fresh temporary directory, and compares where
-# each jump of cases.txt landed.
-#   run_editor.sh nvim|emacs TOOL SERVER
-# A missing editor (or eglot) fails the test; tools/install-deps installs
-# them.
+# each jump of cases.txt landed.  With "ctags", over a copy of the tree
+# ctags_sample instead, whose tags files Universal Ctags writes: one made
+# with -R at the root for all but lib/deep, and one of lib/deep's own; the
+# cases are those of ctags_cases.txt.
+#   run_editor.sh nvim|emacs TOOL SERVER [ctags]
+# A missing editor (or eglot, or Universal Ctags) fails the test;
+# tools/install-deps installs them.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
 editor=$1
 BRAMBLEX_TOOL=$2
 BRAMBLEX_LSP=$3
+sample=${4:-}
 
 case $editor in
 nvim)
@@ -41,15 +45,26 @@ esac
 
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
-cp -R "$here/../sample" "$work/project"
-(cd "$work/project" && "$BRAMBLEX_TOOL" </dev/null >"$work/tool.out" 2>&1)
+if [ "$sample" = ctags ]; then
+    if ! command -v ctags >/dev/null 2>&1; then
+        echo "ctags is not installed (install universal-ctags)"
+        exit 1
+    fi
+    cp -R "$here/../ctags_sample" "$work/project"
+    (cd "$work/project" && ctags -R --exclude=deep && cd lib/deep && ctags ./*.c) >"$work/tool.out" 2>&1
+    cases=$here/ctags_cases.txt
+else
+    cp -R "$here/../sample" "$work/project"
+    (cd "$work/project" && "$BRAMBLEX_TOOL" </dev/null >"$work/tool.out" 2>&1)
+    cases=$here/cases.txt
+fi
 if [ ! -f "$work/project/tags" ]; then
-    echo "the tool made no tags file:"
+    echo "no tags file was made:"
     cat "$work/tool.out"
     exit 1
 fi
 
-BRAMBLEX_CASES=$here/cases.txt
+BRAMBLEX_CASES=$cases
 BRAMBLEX_RESULTS=$work/results.txt
 HOME=$work/home
 mkdir "$HOME"

@@ -1,0 +1,1 @@
+PROCEDURE Alpha

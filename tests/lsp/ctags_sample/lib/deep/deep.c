@@ -1,0 +1,4 @@
+int deep_fn(int x)
+{
+    return x + 1;
+}

@@ -1,0 +1,6 @@
+#include "util.h"
+
+int util_twice(int x)
+{
+    return x * 2;
+}

@@ -1,0 +1,170 @@
+// The tags-file reader on the extended format of other tools: the lines
+// read into records, the order a file states checked against its records,
+// the lookups in each order, and a mapped tags file that another program
+// cuts short.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "lsp/tags_set.h"
+#include "platform/mapped_file.h"
+#include "process.h"
+#include "tagsfile/tags_reader.h"
+
+namespace {
+
+std::string described(const std::string& line)
+{
+    static const char* shapes[] = {"keyword", "static", "assembler", "c", "file", "other", "search", "line"};
+    TagsRecord r;
+    if (!parse_record_line(line, r)) return "no record";
+    return std::string(shapes[static_cast<int>(r.shape)]) + "|" + std::string(r.pattern) + "|" +
+           (r.starts_line ? "^" : "") + (r.ends_line ? "$" : "") + "|" + std::to_string(r.line) + "|" +
+           (r.search_backward ? "back" : "") + "|" + std::to_string(static_cast<int>(r.kind));
+}
+
+TEST(ExtendedTagsLines, AddressesAndKindsReadFromEachLine)
+{
+    const int function = static_cast<int>(TagKind::function);
+    const int variable = static_cast<int>(TagKind::variable);
+    const int structure = static_cast<int>(TagKind::structure);
+    const std::pair<std::string, std::string> cases[] = {
+        {"f\ta.c\t/^int f(void)$/;\"\tf\ttyperef:typename:int", "search|int f(void)|^$|0||" + std::to_string(function)},
+        {"p\ta.c\t/^char *p = \"a\\/b\\\\\\\\c\";$/;\"\tv", "search|char *p = \"a\\/b\\\\\\\\c\";|^$|0||" + std::to_string(variable)},
+        {"g\ta.c\t/^int g(int a, /;\"\tf", "search|int g(int a, |^|0||" + std::to_string(function)},
+        {"d\ta.c\t/^x = 1 \\$/;\"\tv", "search|x = 1 \\$|^|0||" + std::to_string(variable)},
+        {"d\ta.c\t/^x = 1 \\\\$/;\"\tv", "search|x = 1 \\\\|^$|0||" + std::to_string(variable)},
+        {"b\ta.c\t?^int b(void)$?;\"\tf", "search|int b(void)|^$|0|back|" + std::to_string(function)},
+        {"M\ta.c\t8;\"\td\tfile:", "line|||8||" + std::to_string(static_cast<int>(TagKind::constant))},
+        {"s\ta.c\t7;/^struct s {$/;\"\ts\tfile:", "search|struct s {|^$|7||" + std::to_string(structure)},
+        {"s\ta.c\t/^struct s {$/;\"\tkind:struct", "search|struct s {|^$|0||" + std::to_string(structure)},
+        {"s\ta.c\t/^struct s {$/;\"\tstruct\tfile:", "search|struct s {|^$|0||" + std::to_string(structure)},
+        {"s\ta.c\t/^s$/", "search|s|^$|0||0"},
+        {"s\ta.c\t/^s$/;\"\tnosuchkind", "search|s|^$|0||0"},
+        // Not addresses: the tool's own shapes, as before.
+        {"s\ta.c\t/^unclosed", "c|/^unclosed||0||0"},
+        {"s\ta.c\t/^s$/ and more", "c|/^s$/ and more||0||0"},
+        {"s\ta.c\t12 monkeys", "c|12 monkeys||0||0"},
+        {"s\ta.c\t0;\"", "c|0;\"||0||0"},
+        {"s\ta.c\t99999999999;\"", "c|99999999999;\"||0||0"},
+        {"Main\tMAIN.PRG\tPROCEDURE[ \\t]@Main", "keyword|PROCEDURE[ \\t]@Main||0||0"},
+        {"!_TAG_FILE_SORTED\t1\t/0=unsorted/", "no record"},
+    };
+    for (const auto& [line, expected] : cases) EXPECT_EQ(described(line), expected) << line;
+}
+
+struct OrderCase {
+    const char* what;
+    std::string text;
+    bool in_order;
+    std::string name;
+    bool ignore_case;
+    std::string found;  // the names found, in file order
+};
+
+std::string names_of(const TagsIndex& index, const std::vector<uint32_t>& offsets)
+{
+    std::string out;
+    TagsRecord record;
+    for (uint32_t offset : offsets) out += (record_at(index, offset, record) ? std::string(record.name) : "?") + " ";
+    return out;
+}
+
+std::string records_of(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names) text += name + "\ta.c\t1;\"\tf\n";
+    return text;
+}
+
+TEST(TagsOrders, TheStatedOrderIsCheckedAndEveryLetterCaseIsFound)
+{
+    const std::string bytes = "!_TAG_FILE_SORTED\t1\t//\n";
+    const std::string capitals = "!_TAG_FILE_SORTED\t2\t//\n";
+    const std::vector<std::string> by_bytes = {"ABC", "AbC", "Abc", "Abd", "B", "aBc", "a_b", "aab", "abc"};
+    const OrderCase cases[] = {
+        {"bytes, one spelling", bytes + records_of(by_bytes), true, "abc", false, "abc "},
+        {"bytes, every spelling", bytes + records_of(by_bytes), true, "abc", true, "ABC AbC Abc aBc abc "},
+        {"bytes, '_' between the cases", bytes + records_of(by_bytes), true, "A_B", true, "a_b "},
+        {"bytes, a name not there", bytes + records_of(by_bytes), true, "abz", true, ""},
+        {"folded to capitals", capitals + records_of({"aab", "Aab2", "a_b", "A_c", "b"}), true, "a_C", true, "A_c "},
+        {"the tool's order", records_of({"a_b", "aab", "Aab2", "B"}), true, "aab2", true, "Aab2 "},
+        {"the tool's order, with a header of other lines", "!_TAG_PROGRAM_NAME\tx\t//\n" + records_of({"a", "B"}), true,
+         "b", true, "B "},
+        {"unsorted", "!_TAG_FILE_SORTED\t0\t//\n" + records_of({"b", "a", "B"}), false, "b", true, "b B "},
+        {"stated by bytes, folded in fact", bytes + records_of({"a", "B", "c"}), false, "B", false, "B "},
+        {"stated folded, by bytes in fact", records_of({"B", "a"}), false, "a", false, "a "},
+        {"broken lines between records", bytes + "A\ta.c\t1\nno tabs\n\nB\tb.c\t1\n\tx\ty\nC\tc.c\t1\n", true, "b", true,
+         "B "},
+        {"qualified names by their last part", records_of({"Stack::Push", "push", "Queue::push"}), false, "push",
+         false, "push Queue::push "},
+    };
+    for (const OrderCase& c : cases) {
+        TagsIndex index = read_tags_text(c.text);
+        EXPECT_EQ(tables_of(index).in_order, c.in_order) << c.what;
+        EXPECT_EQ(names_of(index, find_tags(index, c.name, c.ignore_case)), c.found) << c.what;
+    }
+}
+
+TEST(TagsOrders, PrefixesInEveryOrder)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"!_TAG_FILE_SORTED\t1\t//\n" + records_of({"ABC", "Abd", "B", "aBx", "ab", "b"}), "ABC Abd aBx ab "},
+        {records_of({"ab", "ABC", "Abd", "aBx", "b"}), "ab ABC Abd aBx "},
+        {"!_TAG_FILE_SORTED\t0\t//\n" + records_of({"b", "aBx", "ab", "Abd", "ABC"}), "ab ABC Abd aBx "},
+    };
+    for (const auto& [text, expected] : cases) {
+        TagsIndex index = read_tags_text(text);
+        EXPECT_EQ(names_of(index, find_tags_with_prefix(index, "ab", 10)), expected) << text;
+        EXPECT_EQ(names_of(index, find_tags_with_prefix(index, "ab", 2)), expected.substr(0, expected.find(' ', expected.find(' ') + 1) + 1))
+            << text;
+    }
+}
+
+// Another program cuts the tags file short while it is mapped (a rewrite
+// in place): reading the lost pages gives zeros instead of a bus error,
+// the mapping says so, and the server reads the file again.
+TEST(MappedTagsFile, CutShortWhileMapped)
+{
+    TempDir temp;
+    std::string path = temp.file("tags");
+    std::string text;
+    while (text.size() < 64 * 1024) text += "Brew\tcafe.prg\tFUNCTION[ \\t]@Brew\n";
+    write_file(path, text);
+    std::unique_ptr<MappedFile> mapped = MappedFile::open(path, SIZE_MAX);
+    ASSERT_TRUE(mapped);
+    EXPECT_EQ(mapped->bytes(), text);
+    EXPECT_FALSE(mapped->cut_short());
+    ASSERT_EQ(truncate(path.c_str(), 0), 0);
+    size_t nonzero = 0;
+    for (char c : mapped->bytes()) nonzero += c != 0;
+    EXPECT_TRUE(mapped->cut_short());
+    EXPECT_EQ(nonzero, 0u);
+
+    TagsSet tags;
+    write_file(path, text);
+    TagsFile& first = tags.current(path);
+    EXPECT_FALSE(find_tags(first.index, "Brew", false).empty());
+    uint64_t generation = first.generation;
+    ASSERT_EQ(truncate(path.c_str(), 0), 0);
+    for (RecordWalk walk(first.index);;) {
+        std::string_view name;
+        if (walk.next_name(name) == no_record) break;
+    }
+    write_file(path, "Other\tcafe.prg\tFUNCTION[ \\t]@Other\n");
+    TagsFile& again = tags.current(path);
+    EXPECT_NE(again.generation, generation);
+    EXPECT_TRUE(find_tags(again.index, "Brew", false).empty());
+    EXPECT_EQ(find_tags(again.index, "Other", false).size(), 1u);
+
+    EXPECT_FALSE(MappedFile::open(temp.file("missing"), SIZE_MAX));
+    EXPECT_FALSE(MappedFile::open(temp.path, SIZE_MAX));  // a directory
+    EXPECT_FALSE(MappedFile::open(path, 4));              // larger than the limit
+    write_file(path, "");
+    std::unique_ptr<MappedFile> empty = MappedFile::open(path, SIZE_MAX);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->bytes().empty());
+}
+
+}  // namespace
