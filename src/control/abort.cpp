@@ -108,8 +108,7 @@ namespace {
     if (!out_of_memory) std::abort();
     if (!on_worker_thread()) fatal_memory();
     fputs(memory_message, stdout);
-    record_interrupt_here();
-    park_this_worker();
+    park_this_worker(record_interrupt_here);
 }
 
 }  // namespace

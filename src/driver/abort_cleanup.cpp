@@ -39,17 +39,18 @@ void clean_up_after_abort()
     stop_scan_workers();
     text_close_all();
     // A run aborted while it waits for another has touched neither file:
-    // deleting them would take the other run's work away under it.  When
-    // "tags" is a link, the file it leads to is deleted and the link stays,
-    // as the sorted file would have replaced that file and kept the link.
-    const char* message = abort_message;
+    // deleting them would take the other run's work away under it, so it
+    // deletes nothing and says so.  When "tags" is a link, the file it leads
+    // to is deleted and the link stays, as the sorted file would have
+    // replaced that file and kept the link.
+    const char* message = abort_kept_message;
     if (!tags_belong_to_another_run()) {
         const char* tags = run_tags_place().target.c_str();
         if (!tags_left) remove_file(tags);
         remove_file(temp_file_name);
         // The message says what is true: a "tags" the run left, or could
         // not delete (a read-only directory), is still there.
-        if (name_exists(tags)) message = abort_kept_message;
+        if (!name_exists(tags)) message = abort_message;
     }
     fputs(message, stdout);
 }

@@ -38,7 +38,9 @@ std::string document_text(const Session& session, const std::string& path)
 {
     auto open = session.documents.find(path);
     if (open != session.documents.end()) return open->second;
-    return session.tags.decoding().as_utf8(read_small_file(path).value_or(std::string{}));
+    std::string text = read_small_file(path).value_or(std::string{});
+    session.tags.decoding().make_utf8(text);
+    return text;
 }
 
 namespace {

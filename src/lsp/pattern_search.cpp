@@ -188,6 +188,14 @@ Positions merged(Positions a, const Positions& b)
     return a;
 }
 
+// A blanked comment is at least "/**/" long, so shorter runs of blanks in
+// a pattern are blanks of the line.
+constexpr size_t shortest_blanked_comment = 4;
+// A definition's line holds few comments; past this many runs that may be
+// one, runs are taken as written, so that a hostile pattern costs a few
+// passes over the line and not one per blank.
+constexpr int most_commented_runs = 8;
+
 // A C/C++ pattern, its runs of blanks taken either as written or, on a
 // line that holds a block comment, as blanks and comments of any length:
 // the tool writes a comment before the name as blanks, so that
@@ -197,9 +205,10 @@ bool matches_c_line(std::string_view pattern, std::string_view line)
     // A pattern that holds the blanks' own notation is taken as written.
     bool has_comment = line.find("/*") != std::string_view::npos &&
                        pattern.find(pattern_blanks) == std::string_view::npos;
+    std::string comment_run(shortest_blanked_comment, ' ');
     Positions from{0};
-    while (!pattern.empty() && !from.empty()) {
-        size_t run = has_comment ? pattern.find(' ') : std::string_view::npos;
+    for (int runs = 0; !pattern.empty() && !from.empty(); ++runs) {
+        size_t run = has_comment && runs < most_commented_runs ? pattern.find(comment_run) : std::string_view::npos;
         from = after_literal(line, std::move(from), pattern.substr(0, run));
         if (run == std::string_view::npos) break;
         size_t run_end = pattern.find_first_not_of(' ', run);

@@ -13,8 +13,10 @@
 //               comment; with "(s)" after a first word that begins with STAT
 //   assembler   the name, blanks and PROC as written, placed the same way
 //   C/C++       the line begins with the pattern, where '?' is any one
-//               character, and goes on only with what the tool trims
-//               ("*[]{}?", blanks, CR) and perhaps a block comment
+//               character and a run of blanks may stand for blanks and
+//               block comments (the tool blanks a comment before the name),
+//               and goes on only with what the tool trims ("*[]{}?",
+//               blanks, CR) and perhaps a block comment
 //   other       the pattern anywhere in the line
 // Everything is case-sensitive; "[ \t]@" is any run of blanks and TABs.
 // A file record's empty pattern describes no line (it means the first).

@@ -2,6 +2,7 @@
 #include "lsp/source_text.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/descriptor_io.h"
@@ -23,7 +24,19 @@ size_t utf8_sequence_length(std::string_view text, size_t i)
 
 bool is_valid_utf8(std::string_view text)
 {
+    constexpr uint64_t high_bits = 0x8080808080808080;
     for (size_t i = 0; i < text.size();) {
+        // Eight bytes at a time while none has its high bit set: a source
+        // is mostly ASCII.  Example: "int f(x)" is 0x2978286620746e69 read
+        // as a little-endian word, and that and high_bits is 0.
+        uint64_t word;
+        if (i + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & high_bits) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         size_t length = utf8_sequence_length(text, i);
         if (length == 0) return false;
         i += length;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <set>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -86,7 +87,11 @@ TagsFile& TagsSet::current(const std::string& path)
     file->generation = ++last_generation_;
     // The copy of the index shares the text, which nothing writes, and
     // makes no tables of its own: fold_names reads only the text.
-    file->folding = std::async(std::launch::async, [index = file->index] { return fold_names(index); });
+    // Where no thread can start, the first search folds them itself.
+    try {
+        file->folding = std::async(std::launch::async, [index = file->index] { return fold_names(index); });
+    } catch (const std::system_error&) {
+    }
     slot = std::move(file);
     return *slot;
 }
@@ -117,17 +122,22 @@ const FoldedNames& folded_names_of(TagsFile& file)
 
 std::vector<RecordRef> records_of_source(TagsFile& file, const std::string& path)
 {
-    std::vector<RecordRef> refs;
-    // Many records share a file name; each name is resolved once.
-    std::unordered_map<std::string_view, bool> is_source;
-    TagsRecord record;
-    for (RecordWalk walk(file.index);;) {
-        uint32_t offset = walk.next(record);
-        if (offset == no_record) break;
-        auto [known, fresh] = is_source.try_emplace(record.file, false);
-        if (fresh) known->second = TagsSet::source_path({&file, offset}) == path;
-        if (known->second) refs.push_back({&file, offset});
+    if (!file.by_file_name) {
+        file.by_file_name.emplace();
+        TagsRecord record;
+        for (RecordWalk walk(file.index);;) {
+            uint32_t offset = walk.next(record);
+            if (offset == no_record) break;
+            (*file.by_file_name)[record.file].push_back(offset);
+        }
     }
+    // Many records share a file name; each name is resolved once.
+    std::vector<RecordRef> refs;
+    for (const auto& [name, offsets] : *file.by_file_name) {
+        if (offsets.empty() || TagsSet::source_path({&file, offsets.front()}) != path) continue;
+        for (uint32_t offset : offsets) refs.push_back({&file, offset});
+    }
+    std::sort(refs.begin(), refs.end(), [](const RecordRef& a, const RecordRef& b) { return a.record < b.record; });
     return refs;
 }
 
@@ -192,7 +202,10 @@ std::vector<Place> TagsSet::places(const std::vector<RecordRef>& refs, const Ope
                 out[i] = known->place;
                 continue;
             }
-            if (!text) text = decoding_.as_utf8(read_small_file(path, largest_source_file, &stamp).value_or(std::string{}));
+            if (!text) {
+                text = read_small_file(path, largest_source_file, &stamp).value_or(std::string{});
+                decoding_.make_utf8(*text);
+            }
             out[i] = place_in(DecodedRecord(refs[i].get(), decoding_).record, *text);
             if (stamp.exists) refs[i].tags->resolved[refs[i].record] = {stamp, out[i]};
         }

@@ -63,6 +63,9 @@ struct TagsFile {
     std::unordered_map<uint32_t, Resolved> resolved;
     // The source file of each file name of the records, made once.
     std::unordered_map<std::string_view, SourceFile> sources;
+    // The records of each file name, in file order: made by one walk at
+    // the first request for a document's records.
+    std::optional<std::unordered_map<std::string_view, std::vector<uint32_t>>> by_file_name;
 };
 
 // The place a record describes in the text of its source file.

@@ -19,6 +19,11 @@ std::string TextDecoding::as_utf8(std::string_view text) const
     return line_as_utf8(text);
 }
 
+void TextDecoding::make_utf8(std::string& text) const
+{
+    if (!is_valid_utf8(text)) text = as_utf8(std::string_view(text));
+}
+
 DecodedRecord::DecodedRecord(const TagsRecord& raw, const TextDecoding& decoding)
     : name(decoding.as_utf8(raw.name)), file(decoding.as_utf8(raw.file)), pattern(decoding.as_utf8(raw.pattern)),
       record(raw)

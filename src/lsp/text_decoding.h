@@ -24,6 +24,8 @@ public:
     static std::optional<TextDecoding> named(std::string_view name);
 
     std::string as_utf8(std::string_view text) const;
+    // The same in place: text that is UTF-8 already is left as it is.
+    void make_utf8(std::string& text) const;
     // The name of the code page ("latin1" when the default is missing).
     std::string name() const { return page_ ? page_->name() : "latin1"; }
 

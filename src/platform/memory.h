@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 // The places that allocate; a test build can make any one of them fail.
-enum class AllocSite { scan_buffer, pending, line_table, line_copy };
+// line_table is the sort's one block for text and table, and the table's
+// growth; sort_text the growth of its text.
+enum class AllocSite { scan_buffer, pending, line_table, sort_text };
 
 // Returns true when the allocation at this site is to fail.  Null in the
 // tool itself; set by the fault-injection build of the tests.

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-[[noreturn]] void park_this_worker();
+[[noreturn]] void park_this_worker(void (*then_tell)());
 
 class WorkerThread {
 public:
@@ -21,7 +21,7 @@ public:
     void join();
 
 private:
-    friend void park_this_worker();
+    friend void park_this_worker(void (*then_tell)());
     std::atomic<bool> parked{false};
     uintptr_t handle = 0;  // the system's own: a pthread_t, or a Windows thread handle
     bool running = false;
@@ -35,5 +35,6 @@ bool on_worker_thread();
 // On a worker thread that cannot go on and cannot unwind (an exception
 // that could not be thrown): it stops here for good, and its owner no
 // longer waits for it, so that the process can end by the abort path on
-// another thread.
-[[noreturn]] void park_this_worker();
+// another thread.  then_tell, called once the thread counts as parked,
+// tells the other threads (so that a join it prompts never waits).
+[[noreturn]] void park_this_worker(void (*then_tell)());

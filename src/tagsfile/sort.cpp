@@ -30,9 +30,8 @@ struct LineTable {
     bool own_block = false;  // entries is a block of its own, not in the shared one
 };
 
-// The text of the file as read back: every line, back to back.  The lines'
-// copies share this one block; each line after the first still asks the
-// allocation seam for its copy, as an allocation of its own would.
+// The text of the file as read back: every line, back to back; the table's
+// entries point into it.
 struct LineText {
     char* bytes = nullptr;
     size_t capacity = 0;  // bytes of text it has room for, the padding after them not counted
@@ -137,7 +136,7 @@ void make_text_room(LineText& text)
     if (text.used < text.capacity) return;
     size_t wanted = text.capacity * 2;
     if (room_for(wanted, 0).text == 0) fatal_memory();
-    void* block = grow_block(AllocSite::line_copy, text.bytes, text.own_block, text.used, wanted + sort_text_padding);
+    void* block = grow_block(AllocSite::sort_text, text.bytes, text.own_block, text.used, wanted + sort_text_padding);
     if (!block) fatal_memory();
     text.bytes = static_cast<char*>(block);
     text.capacity = wanted;
@@ -149,8 +148,6 @@ void make_text_room(LineText& text)
 // that it sorts as it will stand in the file.
 void read_text(TextFile& tags, LineText& text)
 {
-    // The first line's copy: the block's allocation, as it would be.
-    if (!site_may_allocate(AllocSite::line_copy)) fatal_memory();
     for (;;) {
         make_text_room(text);
         size_t n = text_read_text(tags, text.bytes + text.used, text.capacity - text.used);
@@ -172,8 +169,6 @@ void split_lines(const LineText& text, LineTable& table)
         const char* line = text.bytes + at;
         const char* lf = static_cast<const char*>(memchr(line, '\n', text.used - at));
         size_t length = static_cast<size_t>(lf - line) + 1;
-        // The first line's copy was the block's allocation.
-        if (table.used > 0 && !site_may_allocate(AllocSite::line_copy)) fatal_memory();
         make_room(table);
         table.entries[table.used++] = SortLine{line, length, 0};
         at += length;

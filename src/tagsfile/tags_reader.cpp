@@ -180,34 +180,76 @@ void take_while(std::string_view text, size_t from, Keep keep, std::vector<uint3
     }
 }
 
-// In a text sorted by bytes, the names that equal key (or begin with it, for
-// a prefix) in any letter case lie in one run per spelling.  The runs are
-// found one letter at a time: the records in [lo, hi) all begin with
-// spelled, which holds the first spelled.size() bytes of key in some
-// letter case, and each letter of key splits the run in two, one for each
-// case.  Only runs that hold records are followed, so the work grows with
-// the spellings present, not with the 2^n spellings of a name of n letters.
-void each_spelling(const TagsIndex& index, size_t lo, size_t hi, std::string_view key, std::string& spelled,
-                   bool prefix, std::vector<uint32_t>& out, size_t limit)
+// The last record in the lines [lo, hi).
+NamedRecord last_record(std::string_view text, size_t lo, size_t hi)
 {
-    std::string_view text = index.text;
-    if (spelled.size() == key.size()) {
-        take_while(text, lo, [&](std::string_view name) {
-            size_t at = static_cast<size_t>(name.data() - text.data());
-            return at < hi && (prefix || name == spelled);
-        }, out, limit);
-        return;
+    for (size_t end = hi; end > lo;) {
+        size_t start = end - 1;
+        while (start > lo && text[start - 1] != '\n') --start;
+        std::string_view name = record_name(line_from(text, start, line_end(text, start)));
+        if (!name.empty()) return {start, name};
+        end = start;
     }
-    char c = key[spelled.size()];
-    char other = fold_case(c) != c ? fold_case(c) : static_cast<char>(fold_to_capital(static_cast<unsigned char>(c)));
-    char spellings[2] = {std::min(c, other), std::max(c, other)};
-    for (int i = 0; i < (c == other ? 1 : 2) && out.size() < limit; ++i) {
-        spelled.push_back(spellings[i]);
-        auto head = [&](std::string_view name) { return name.substr(0, spelled.size()); };
-        size_t from = first_not_before(text, lo, hi, [&](std::string_view name) { return head(name) < spelled; });
-        size_t to = first_not_before(text, from, hi, [&](std::string_view name) { return head(name) <= spelled; });
-        if (first_record(text, from, to).offset < to) each_spelling(index, from, to, key, spelled, prefix, out, limit);
-        spelled.pop_back();
+    return {hi, {}};
+}
+
+// In a text sorted by bytes, the names that equal key (or begin with it, for
+// a prefix) in any letter case lie in one run per spelling.  A run of depth
+// d holds names that all begin with the same d bytes, a spelling of the
+// first d bytes of key.  As far as its first and last names agree, so do
+// all between them: the run goes that deep at once if those bytes spell
+// key on, and holds no match if they do not.  Where its names differ, the
+// run splits by the byte there into one run for each case of key's letter.
+// So the work grows with the places where names part, not with the length
+// of the key or with the 2^n spellings of a name of n letters; and the runs
+// wait on a list rather than on the call stack, since the key is a name
+// under the cursor of any length.
+// Example: key "ab" over "AB", "Ab", "Ax", "aB", "b": the whole text splits
+// at depth 0 into the run of 'A' ("AB" to "Ax") and that of 'a' ("aB");
+// the 'A' run splits at depth 1 into "AB" and "Ab" ("Ax" is neither case of
+// 'b'), and "aB" alone spells the key on to its end.
+void each_spelling(const TagsIndex& index, std::string_view key, bool prefix, std::vector<uint32_t>& out,
+                   size_t limit)
+{
+    struct Run {
+        size_t lo, hi, depth;
+    };
+    std::string_view text = index.text;
+    std::vector<Run> waiting = {{index.body, text.size(), 0}};
+    while (!waiting.empty() && out.size() < limit) {
+        Run run = waiting.back();
+        waiting.pop_back();
+        NamedRecord first = first_record(text, run.lo, run.hi);
+        if (first.offset >= run.hi) continue;
+        std::string_view last = last_record(text, run.lo, run.hi).name;
+        size_t depth = run.depth;
+        size_t shared = std::min({first.name.size(), last.size(), key.size()});
+        while (depth < shared && first.name[depth] == last[depth] && fold_case(first.name[depth]) == fold_case(key[depth]))
+            ++depth;
+        if (depth < shared && first.name[depth] == last[depth]) continue;  // all part from the key here
+        if (depth == key.size()) {
+            // Names of exactly that length come first in their run.
+            take_while(text, first.offset, [&](std::string_view name) {
+                return static_cast<size_t>(name.data() - text.data()) < run.hi && (prefix || name.size() == depth);
+            }, out, limit);
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(key[depth]);
+        unsigned char other = fold_case(c) != c ? fold_case(c) : fold_to_capital(c);
+        // The larger byte waits below the smaller, so that runs come out
+        // in the text's order.
+        const unsigned char spellings[2] = {std::max(c, other), std::min(c, other)};
+        for (int i = c == other ? 1 : 0; i < 2; ++i) {
+            unsigned char spelling = spellings[i];
+            auto byte_at = [&](std::string_view name) { return static_cast<unsigned char>(name[depth]); };
+            size_t from = first_not_before(text, first.offset, run.hi, [&](std::string_view name) {
+                return name.size() <= depth || byte_at(name) < spelling;
+            });
+            size_t to = first_not_before(text, from, run.hi, [&](std::string_view name) {
+                return name.size() <= depth || byte_at(name) <= spelling;
+            });
+            if (first_record(text, from, to).offset < to) waiting.push_back({from, to, depth + 1});
+        }
     }
 }
 
@@ -218,8 +260,7 @@ std::vector<uint32_t> search_in_place(const TagsIndex& index, std::string_view n
     std::vector<uint32_t> found;
     std::string_view text = index.text;
     if (index.order == TagsOrder::bytes) {
-        std::string spelled;
-        each_spelling(index, index.body, text.size(), name, spelled, prefix, found, limit);
+        each_spelling(index, name, prefix, found, limit);
         return found;
     }
     auto key = [&](std::string_view n) { return prefix ? n.substr(0, name.size()) : n; };

@@ -129,9 +129,13 @@ const std::vector<FatalCase> fatal_cases = {
      creating + before_sort + memory},
     {"line_table_append", {"main.prg"}, 2, {}, {"main.prg"}, {"BRAMBLEX_FAIL_ALLOC=line_table"}, {}, {},
      asked + before_sort + memory},
-    {"line_copy_third_create", {"main.prg"}, 0, {}, {}, {"BRAMBLEX_FAIL_ALLOC=line_copy:3"}, {}, {},
+    // The text's room grows only when another program wrote to "tags" after
+    // its size was taken.
+    {"sort_text_create", {"main.prg"}, 0, {}, {},
+     {"BRAMBLEX_FAIL_ALLOC=sort_text", "BRAMBLEX_GROW_TAGS_AT=sort_allocated:1"}, {}, {},
      creating + before_sort + memory},
-    {"line_copy_third_append", {"main.prg"}, 2, {}, {"main.prg"}, {"BRAMBLEX_FAIL_ALLOC=line_copy:3"}, {}, {},
+    {"sort_text_append", {"main.prg"}, 2, {}, {"main.prg"},
+     {"BRAMBLEX_FAIL_ALLOC=sort_text", "BRAMBLEX_GROW_TAGS_AT=sort_allocated:1"}, {}, {},
      asked + before_sort + memory},
 
     // The C/C++ detector's pending name and pattern.

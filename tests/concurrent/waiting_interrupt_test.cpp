@@ -1,6 +1,6 @@
 // Ctrl-C (and the stop signals) while a run waits for another: the abort
-// message and exit status 1, on a terminal; the files of the run that holds
-// the lock are left to it.
+// message that says "tags" is kept and exit status 1, on a terminal; the
+// files of the run that holds the lock are left to it.
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST_P(ConcurrentWaitInterrupt, TakesTheAbortPathAndLeavesTheOtherRunsFiles)
     ASSERT_FALSE(end.timed_out) << "the wait did not end";
     EXPECT_EQ(end.term_signal, 0);
     EXPECT_EQ(end.exit_code, 1);
-    EXPECT_EQ(session.output, on_terminal(banner + waiting) + c.echo + on_terminal(aborted));
+    EXPECT_EQ(session.output, on_terminal(banner + waiting) + c.echo + on_terminal(aborted_kept));
     EXPECT_EQ(read_file(dir.file("tags")), other_tags);
     EXPECT_EQ(read_file(dir.file("tags.$$$")), other_temp);
 }

@@ -46,7 +46,8 @@ const std::string bare_line_feeds = "Old_1\told.prg\t\nOld_2\told.prg\t\nOld_3\t
 
 const FileSizeCase file_size_cases[] = {
     {"record_write_during_the_scan", "", procedures(3000), 16 * 1024, "", "tags"},
-    {"flush_before_the_sort", "", "PROCEDURE Main\n", 10, "", "tags"},
+    // Records fewer than the stream's buffer holds; room for valgrind's start.
+    {"flush_before_the_sort", "", procedures(40), 1024, "", "tags"},
     {"temporary_file_longer_than_tags", bare_line_feeds, "PROCEDURE Main\n",
      bare_line_feeds.size() + stored({"Main\tMAIN.PRG\tPROCEDURE[ \\t]@Main"}).size(), sorting, "tags.$$$"},
 };

@@ -57,7 +57,9 @@ std::string random_text(std::mt19937& random, const std::string& name)
     for (int i = 0; i < lines; ++i) {
         int count = static_cast<int>(random() % 6);
         for (int j = 0; j < count; ++j) text += pieces[random() % std::size(pieces)];
-        text += random() % 3 ? "\n" : "\r\n";
+        // Every kind of line end, a CR CR LF being two of them.
+        const char* ends[] = {"\n", "\n", "\r\n", "\r", "\r\r\n"};
+        text += ends[random() % std::size(ends)];
     }
     if (random() % 2) text += pieces[random() % std::size(pieces)];
     return text;

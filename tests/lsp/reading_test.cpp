@@ -10,6 +10,19 @@
 
 namespace {
 
+// "line:character" of each location of the definition at a position,
+// 0-based as the protocol counts.
+std::vector<std::string> definition_starts(LspClient& client, const std::string& path, int line, int character)
+{
+    json response = client.request("textDocument/definition", at_position(path, line, character));
+    std::vector<std::string> out;
+    for (const json& location : response["result"]) {
+        const json& start = location["range"]["start"];
+        out.push_back(std::to_string(start["line"].get<int>()) + ":" + std::to_string(start["character"].get<int>()));
+    }
+    return out;
+}
+
 // A folder with one source file and a tags file written as given, and a
 // server started over it.
 struct HandProject {
@@ -29,17 +42,9 @@ struct HandProject {
                        {{"textDocument", {{"uri", file_uri(temp.file(name))}, {"languageId", "c"}, {"version", 1},
                                           {"text", text}}}});
     }
-    // "line:character" of each location of the definition at a position,
-    // 0-based as the protocol counts.
     std::vector<std::string> definition(const std::string& name, int line, int character)
     {
-        json response = client->request("textDocument/definition", at_position(temp.file(name), line, character));
-        std::vector<std::string> out;
-        for (const json& location : response["result"]) {
-            const json& start = location["range"]["start"];
-            out.push_back(std::to_string(start["line"].get<int>()) + ":" + std::to_string(start["character"].get<int>()));
-        }
-        return out;
+        return definition_starts(*client, temp.file(name), line, character);
     }
 };
 
@@ -210,13 +215,7 @@ TEST(CNames, BlankedCommentsAndNamesNextToColons)
         {"a qualified name, cursor on its '::'", 12, 30, {"6:4"}},
     };
     for (const Case& c : cases) {
-        json response = client.request("textDocument/definition", at_position(temp.file("names.cpp"), c.line, c.character));
-        std::vector<std::string> found;
-        for (const json& location : response["result"]) {
-            const json& start = location["range"]["start"];
-            found.push_back(std::to_string(start["line"].get<int>()) + ":" + std::to_string(start["character"].get<int>()));
-        }
-        EXPECT_EQ(found, c.expected) << c.what;
+        EXPECT_EQ(definition_starts(client, temp.file("names.cpp"), c.line, c.character), c.expected) << c.what;
     }
 }
 

@@ -107,6 +107,20 @@ TEST(TagsOrders, TheStatedOrderIsCheckedAndEveryLetterCaseIsFound)
     }
 }
 
+// A name under the cursor may be of any length; in a file sorted by bytes
+// its spellings are followed a letter at a time, as deep as the name.
+TEST(TagsOrders, ANameOfAnyLengthInEveryLetterCase)
+{
+    std::string long_name(200000, 'a');
+    std::string capital = long_name;
+    capital.back() = 'A';
+    TagsIndex index = read_tags_text("!_TAG_FILE_SORTED\t1\t//\n" + records_of({capital, long_name, "b"}));
+    EXPECT_EQ(find_tags(index, long_name, true).size(), 2u);
+    EXPECT_EQ(find_tags(index, long_name + "a", true).size(), 0u);
+    EXPECT_EQ(find_tags(index, std::string(1000000, 'b'), true).size(), 0u);
+    EXPECT_EQ(find_tags_with_prefix(index, long_name.substr(0, 100000), 10).size(), 2u);
+}
+
 TEST(TagsOrders, PrefixesInEveryOrder)
 {
     const std::pair<std::string, std::string> cases[] = {

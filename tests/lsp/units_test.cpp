@@ -8,6 +8,7 @@
 
 #include "lsp/anywhere_match.h"
 #include "lsp/framing.h"
+#include "lsp/line_ends.h"
 #include "lsp/pattern_search.h"
 #include "lsp/source_text.h"
 #include "lsp/text_decoding.h"
@@ -88,7 +89,8 @@ TEST(PatternMeaning, CPatternsWhereTheToolBlankedAComment)
         {"           int f(void)", "int f(void)", false},
         {"           int f(void)", "/*static*/ int g(void)", false},
         {"           int f(void)", "/*static int f(void)", false},
-        {"int f(void)", "int /* c */ f(void)", true},
+        {"int f(void)", "int /* c */ f(void)", false},  // one blank was no comment
+        {"int     f(void)", "int /**/ f(void)", true},
         {"int f(void)", "int /* f */(void)", false},
         {"int           g(void)", "int g(void) /* comment after */", false},
     };
@@ -298,6 +300,10 @@ TEST(CodePages, BytesBecomeTheirCharacters)
         {"cp1252", "\x80\xE4", "\xE2\x82\xAC\xC3\xA4"},
         {"cp1252", "a\x81" "b", "a\xEF\xBF\xBD" "b"},
         {"latin1", "\x80\xFF", "\xC2\x80\xC3\xBF"},
+        // Pages where a byte may begin a longer character are converted
+        // whole, never byte by byte.
+        {"utf-8", "a\xC3\xA9\xFF", "a\xC3\xA9\xEF\xBF\xBD"},
+        {"cp932", "x\x82\xA0y", "x\xE3\x81\x82y"},
         {"cp437", std::string(5000, '\xB3') + "x", [] {
              std::string out;
              for (int i = 0; i < 5000; ++i) out += "\xE2\x94\x82";
@@ -327,6 +333,59 @@ TEST(CodePages, OnlyTextThatIsNoUtf8IsDecoded)
     EXPECT_EQ(decoded.record.file, "m\xC3\xA4rz.c");
     EXPECT_EQ(decoded.record.pattern, "int f(char c = '\xC3\xA4')");
     EXPECT_EQ(decoded.record.shape, TagShape::c_function);
+}
+
+// Lines cut at LF, CR LF and a lone CR, the search for a line end taking
+// eight bytes at a time: fixed cases, then random texts of few bytes held
+// against a byte-by-byte cut, line ends at every offset in a word.
+std::vector<std::string> lines_cut_byte_by_byte(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') {
+            line += text[i];
+            continue;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        lines.push_back(line);
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+TEST(LineEnds, CutAsTheProtocolCounts)
+{
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"\n\r\n\r", {"", "", ""}},
+        {"0123456789abcdef\rx", {"0123456789abcdef", "x"}},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::vector<std::string> found;
+        for (std::string_view line : split_lines(text)) found.emplace_back(line);
+        EXPECT_EQ(found, expected) << testing::PrintToString(text);
+    }
+    std::mt19937 random(26);
+    const char pieces[] = {'a', 'b', '\n', '\r', '\x8d', '\x8a'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (size_t n = random() % 40; n > 0; --n) text += pieces[random() % std::size(pieces)];
+        std::vector<std::string> found;
+        for (std::string_view line : split_lines(text)) found.emplace_back(line);
+        ASSERT_EQ(found, lines_cut_byte_by_byte(text)) << testing::PrintToString(text);
+        size_t ends = 0;
+        for (size_t start = 0; start < text.size(); start = line_holding(text, start).next) {
+            EXPECT_EQ(line_ends_before(text, start), ends) << testing::PrintToString(text) << " at " << start;
+            ++ends;
+        }
+    }
 }
 
 }  // namespace

@@ -111,9 +111,12 @@ std::string calls_at_bar(std::string text, Language language)
     size_t cursor = text.find('|');
     text.erase(cursor, 1);
     std::string out;
-    for (const OpenCall& call : open_calls(text, cursor, language))
-        out += (out.empty() ? "" : " ") + text.substr(call.name.start, call.name.end - call.name.start) + ":" +
-               std::to_string(call.commas);
+    for (const OpenCall& call : open_calls(text, cursor, language)) {
+        if (!out.empty()) out += ' ';
+        out.append(text, call.name.start, call.name.end - call.name.start);
+        out += ':';
+        out += std::to_string(call.commas);
+    }
     return out;
 }
 

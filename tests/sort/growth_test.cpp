@@ -81,12 +81,10 @@ TEST_P(SortGrowth, GrownLinesAreSortedOrTheRunAborts)
 // old lines), the text with room for the file's size and one byte; each
 // doubles when full, first into a block of its own, then by reallocating
 // it.  The allocations count from the sort's first at each site: for the
-// table its room, then each growth; for the text its room, then each
-// growth, which all come before the lines' copies are asked for.  So a
-// second or third allocation fails at a growth, and in a run without one
-// it is never asked for: created from the one record, the file has one
-// line (appending, the copies of its old lines are asked for too, so the
-// text's rows start from a new file).
+// table (line_table) the one block that holds both rooms, then each
+// growth; for the text (sort_text) each growth only.  So the table's second
+// or third allocation and the text's first or second fail at a growth,
+// and in a run without one they are never asked for.
 INSTANTIATE_TEST_SUITE_P(
     SortRuns, SortGrowth,
     ::testing::Values(GrowthCase{"both_grow_once_create", 0, 1, ""},
@@ -96,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GrowthCase{"table_growth_fails", 0, 1, "line_table:2"},
                       GrowthCase{"later_table_growth_fails", 0, 20000, "line_table:3"},
                       GrowthCase{"table_growth_fails_append", 2, 1, "line_table:2"},
-                      GrowthCase{"text_growth_fails", 0, 1, "line_copy:2"},
-                      GrowthCase{"later_text_growth_fails", 0, 20000, "line_copy:3"}),
+                      GrowthCase{"text_growth_fails", 0, 1, "sort_text"},
+                      GrowthCase{"later_text_growth_fails", 0, 20000, "sort_text:2"}),
     [](const ::testing::TestParamInfo<GrowthCase>& info) { return info.param.name; });
 
 }  // namespace

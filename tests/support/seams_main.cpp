@@ -1,6 +1,6 @@
 // The tool with fault-injection seams, for the tests only.  Environment:
 //   BRAMBLEX_FAIL_ALLOC=site[:n]  the n-th allocation (default 1) at site
-//                                 scan_buffer, pending, line_table or line_copy fails
+//                                 scan_buffer, pending, line_table or sort_text fails
 //   BRAMBLEX_FAIL_HANDLER=1       installing the interrupt handler fails
 //   BRAMBLEX_RAISE_BEFORE_HANDLER=1  SIGINT is raised before the handler is installed
 //   BRAMBLEX_RAISE_AT=point[,point2]  SIGINT is raised at each named point of the run
@@ -35,7 +35,7 @@ const char* site_name(AllocSite site)
     case AllocSite::scan_buffer: return "scan_buffer";
     case AllocSite::pending: return "pending";
     case AllocSite::line_table: return "line_table";
-    case AllocSite::line_copy: return "line_copy";
+    case AllocSite::sort_text: return "sort_text";
     }
     return "";
 }

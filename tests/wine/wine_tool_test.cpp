@@ -97,8 +97,8 @@ TEST(WineTool, CtrlCAtTheQuestionAborts)
 }
 
 // The other run holds the folder's lock while it asks its question; the
-// run that waits for it is interrupted, leaves the other's files alone,
-// and the other run goes on to its own end.
+// run that waits for it is interrupted, says that "tags" is kept and
+// leaves it alone, and the other run goes on to its own end.
 TEST(WineTool, CtrlCWhileWaitingForAnotherRunAborts)
 {
     TempDir dir;
@@ -133,7 +133,7 @@ TEST(WineTool, CtrlCWhileWaitingForAnotherRunAborts)
 
     ASSERT_FALSE(interrupted.timed_out) << "the wait was not cut short";
     EXPECT_EQ(interrupted.exit_code, 1);
-    EXPECT_EQ(interrupted.output, banner + waiting + aborted);
+    EXPECT_EQ(interrupted.output, banner + waiting + aborted_kept);
     EXPECT_EQ(asking.exit_code, 1);
     EXPECT_EQ(asking.output, banner + question + aborted);
 }

@@ -129,8 +129,11 @@ bool on_worker_thread()
     return this_worker != nullptr;
 }
 
-void park_this_worker()
+void park_this_worker(void (*then_tell)())
 {
+    // Parked first: an owner told before it would wait in its join for a
+    // thread that never ends.
     this_worker->parked.store(true);
+    then_tell();
     for (;;) pause();
 }

@@ -15,6 +15,9 @@
       xref-prompt-for-identifier nil)
 
 (defvar bramblex-root (file-name-as-directory default-directory))
+;; Sources in a DOS code page are read in it, as a user of them sets.
+(when (getenv "BRAMBLEX_FILE_CODING")
+  (push (cons "\\.cpp\\'" (intern (getenv "BRAMBLEX_FILE_CODING"))) file-coding-system-alist))
 (defvar bramblex-later "* written while the server runs\nFUNCTION Later\nreturn 2\n")
 
 (defun bramblex-where ()

@@ -2,6 +2,10 @@
 -- bramblex-lsp ($BRAMBLEX_LSP), and writes each case with its outcome to
 -- $BRAMBLEX_RESULTS.
 local root = vim.fn.getcwd()
+-- Sources in a DOS code page are read in it, as a user of them sets.
+if os.getenv('BRAMBLEX_FILE_CODING') then
+  vim.o.fileencodings = os.getenv('BRAMBLEX_FILE_CODING')
+end
 local later = '* written while the server runs\nFUNCTION Later\nreturn 2\n'
 
 local client_id = vim.lsp.start_client({

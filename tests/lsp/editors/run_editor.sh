@@ -4,8 +4,11 @@
 # each jump of cases.txt landed.  With "ctags", over a copy of the tree
 # ctags_sample instead, whose tags files Universal Ctags writes: one made
 # with -R at the root for all but lib/deep, and one of lib/deep's own; the
-# cases are those of ctags_cases.txt.
-#   run_editor.sh nvim|emacs TOOL SERVER [ctags]
+# cases are those of ctags_cases.txt.  With "cp437", over a copy of
+# cp437_sample, sources in the DOS code page with DOS line ends, which the
+# editor reads in that code page (as $BRAMBLEX_FILE_CODING says); the cases
+# are those of cp437_cases.txt.
+#   run_editor.sh nvim|emacs TOOL SERVER [ctags|cp437]
 # A missing editor (or eglot, or Universal Ctags) fails the test;
 # tools/install-deps installs them.
 set -u
@@ -53,6 +56,12 @@ if [ "$sample" = ctags ]; then
     cp -R "$here/../ctags_sample" "$work/project"
     (cd "$work/project" && ctags -R --exclude=deep && cd lib/deep && ctags ./*.c) >"$work/tool.out" 2>&1
     cases=$here/ctags_cases.txt
+elif [ "$sample" = cp437 ]; then
+    cp -R "$here/../cp437_sample" "$work/project"
+    (cd "$work/project" && "$BRAMBLEX_TOOL" </dev/null >"$work/tool.out" 2>&1)
+    cases=$here/cp437_cases.txt
+    BRAMBLEX_FILE_CODING=cp437
+    export BRAMBLEX_FILE_CODING
 else
     cp -R "$here/../sample" "$work/project"
     (cd "$work/project" && "$BRAMBLEX_TOOL" </dev/null >"$work/tool.out" 2>&1)
