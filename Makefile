@@ -3,6 +3,9 @@
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
+WINDOWS_DIR ?= build-windows
+# The Wine prefix of the Windows tests: made afresh by each windows-test.
+export BRAMBLEX_WINEPREFIX ?= $(abspath $(WINDOWS_DIR))/wine-prefix
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 # Warnings are errors only where asked for: .ci/run sets WERROR=ON, and the
@@ -11,7 +14,7 @@ WERROR ?= OFF
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build deps-build deps-test demo test test-sanitize test-threads fuzz install uninstall clean
+.PHONY: all build deps-build deps-test deps-windows demo test test-sanitize test-threads windows windows-test fuzz install uninstall clean
 
 all: build
 
@@ -38,13 +41,16 @@ deps-build:
 deps-test:
 	@sh tools/install-deps test
 
+deps-windows:
+	@sh tools/install-deps windows
+
 demo: deps-build
 	@$(MAKE) --no-print-directory build
 	@sh examples/run-demo $(BUILD_DIR)/bramblex
 
 test: deps-test
 	@$(MAKE) --no-print-directory build TESTS=ON
-	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE wine
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
@@ -60,6 +66,30 @@ test-threads:
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
 	  ctest --output-on-failure -j $(JOBS) -R 'ScanAhead|JobRing|E2E|Abort|Hostile|Interactive'
 
+# The Windows programs, cross-built with MinGW-w64 and statically linked,
+# packed with the manual pages and the editor files into
+# $(WINDOWS_DIR)/bramblex-windows-x86_64.zip.
+windows: deps-windows
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DBRAMBLEX_WERROR=$(WERROR) \
+	  -DBRAMBLEX_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	cmake --build $(WINDOWS_DIR) --target windows-zip
+
+# The Windows programs tested under Wine, in a prefix of their own: the
+# unit tests built for Windows, then the host's runners of the end-to-end
+# cases and of the server's protocol against the Windows programs (the
+# tests labelled "wine"; those that need what Wine lacks are labelled
+# "posix_only" too and left out).
+windows-test: windows
+	cmake -S . -B $(BUILD_DIR) -DBRAMBLEX_TESTS=ON -DBRAMBLEX_WERROR=$(WERROR) \
+	  -DBRAMBLEX_WINE_BUILD=$(abspath $(WINDOWS_DIR)) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	sh tools/wine-run --start
+	status=0; \
+	(cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE posix_only) || status=1; \
+	(cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -L wine -LE posix_only) || status=1; \
+	sh tools/wine-run --stop; exit $$status
+
 # Runs every fuzz target for FUZZ_SECONDS seconds.
 fuzz:
 	sh fuzz/run-fuzzers $(FUZZ_SECONDS)
@@ -74,4 +104,4 @@ uninstall:
 	else echo "nothing installed from $(BUILD_DIR)"; fi
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(WINDOWS_DIR)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/console.h"
+#include "platform/process_start.h"
 #include "tagsfile/compare.h"
 
 const char* const default_specs[7] = {"*.prg", "*.c", "*.h", "*.cpp", "*.hpp", "*.asm", "*.bas"};
@@ -116,7 +117,7 @@ void echo_command_line(int argc, char** argv)
 void parse_command_line(int argc, char** argv, SpecList& list, ScanSettings& settings)
 {
     list.environment_words.clear();
-    if (const char* value = getenv(environment_variable)) {
+    if (const char* value = environment_value(environment_variable)) {
         console_printf("BRAMBLEX=%s\n", value);
         split_environment_words(value, list.environment_words);
         for (const std::string& word : list.environment_words) handle_word(word.c_str(), list, settings);

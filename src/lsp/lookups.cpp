@@ -3,20 +3,23 @@
 #include "lsp/lookups.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "lsp/pattern_search.h"
 #include "lsp/tags_paths.h"
+#include "platform/path_names.h"
 
 bool is_inside(const std::string& path, const std::string& folder)
 {
-    if (folder == "/") return true;
-    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+    // A root ("/", "C:/") ends in its '/' already.
+    bool root = !folder.empty() && folder.back() == '/';
+    if (path.size() <= folder.size() || !path_names_equal(std::string_view(path).substr(0, folder.size()), folder))
+        return false;
+    return root || path[folder.size()] == '/';
 }
 
 std::string tags_path_in(const std::string& folder)
 {
-    return folder == "/" ? std::string("/") + tags_file_name : folder + "/" + tags_file_name;
+    return !folder.empty() && folder.back() == '/' ? folder + tags_file_name : folder + "/" + tags_file_name;
 }
 
 std::vector<std::string> tags_paths_for(const Session& session, const std::optional<std::string>& document)

@@ -2,9 +2,9 @@
 // bramblex writes, over standard input and output.
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "lsp/server.h"
+#include "platform/process_start.h"
 
 namespace {
 
@@ -17,6 +17,9 @@ constexpr const char* usage =
 
 int main(int argc, char** argv)
 {
+    // A client that closes its end makes writes fail instead of ending the
+    // server by a signal, and the messages pass as bytes.
+    prepare_process();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--stdio") == 0) continue;  // what many clients pass
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -30,5 +33,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bramblex-lsp: unknown argument %s\n%s", argv[i], usage);
         return 2;
     }
-    return run_server(STDIN_FILENO, STDOUT_FILENO);
+    return run_server(0, 1);
 }

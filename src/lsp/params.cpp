@@ -6,6 +6,7 @@
 
 #include "lsp/tags_set.h"
 #include "lsp/uri.h"
+#include "platform/path_names.h"
 
 namespace {
 
@@ -47,10 +48,10 @@ std::vector<std::string> folders_of(const json& params)
     const json* root_path = optional_member(params, "rootPath");
     if (paths.empty() && root_path && root_path->is_string()) {
         std::string path = root_path->get<std::string>();
-        if (!path.empty() && path.front() == '/') paths.push_back(normal_path(path));
+        if (path_root_length(generic_path(path)) > 0) paths.push_back(normal_path(path));
     }
     for (std::string& path : paths)
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        while (path.size() > path_root_length(path) && path.back() == '/') path.pop_back();
     return paths;
 }
 

@@ -4,14 +4,13 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <poll.h>
-#include <unistd.h>
 
 #include "lsp/dispatch.h"
 #include "lsp/documents.h"
 #include "lsp/incoming.h"
+#include "platform/descriptor_io.h"
 #include "platform/input_ready.h"
+#include "platform/input_wait.h"
 #include "platform/process_watch.h"
 
 namespace {
@@ -21,7 +20,7 @@ bool write_all(int fd, const std::string& bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        ptrdiff_t n = descriptor_write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
@@ -66,9 +65,6 @@ void report_all(Session& session, std::optional<ToolOutcome> outcome)
 
 int run_server(int input_fd, int output_fd)
 {
-    // A client that closes its end makes writes fail instead of ending the
-    // server by a signal.
-    signal(SIGPIPE, SIG_IGN);
     bool output_broken = false;
     Session session;
     session.send = [&](const json& message) {
@@ -83,7 +79,7 @@ int run_server(int input_fd, int output_fd)
     // Reads up to a chunk of the input into the messages held; false at
     // its end or on an error.
     auto read_input = [&] {
-        ssize_t n = read(input_fd, chunk, sizeof chunk);
+        ptrdiff_t n = descriptor_read(input_fd, chunk, sizeof chunk);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
         if (n <= 0) return false;
         incoming.feed(std::string_view(chunk, static_cast<size_t>(n)));
@@ -104,22 +100,18 @@ int run_server(int input_fd, int output_fd)
             if (dispatcher.finished()) return dispatcher.exit_status();
         }
         if (output_broken) return 1;
-        pollfd waits[2] = {{input_fd, POLLIN, 0}, {session.runner.output_fd(), POLLIN, 0}};
-        int count = waits[1].fd >= 0 ? 2 : 1;
-        int ready = poll(waits, count, watch.poll_timeout_ms(session));
+        int waits[2] = {input_fd, session.runner.output_fd()};
+        int ready = wait_for_input(waits, waits[1] >= 0 ? 2 : 1, watch.poll_timeout_ms(session));
         // An editor that ended without closing the server's input (killed,
         // or its input held by another process) ends the server too.
         if (watch.client_gone(session)) return dispatcher.status_at_end_of_input();
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return 1;
-        }
+        if (ready < 0) return 1;
         if (ready == 0) continue;
-        if (count == 2 && waits[1].revents != 0) {
+        if (ready & 2) {
             std::optional<ToolOutcome> outcome = session.runner.on_output();
             if (outcome) report_all(session, std::move(outcome));
         }
-        if (waits[0].revents == 0) continue;
+        if (!(ready & 1)) continue;
         if (!read_input()) return dispatcher.status_at_end_of_input();
     }
 }

@@ -4,9 +4,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/descriptor_io.h"
+#include "platform/file_status.h"
+#include "platform/memory_search.h"
 
 #include "lsp/line_ends.h"
 
@@ -57,20 +58,20 @@ struct FileHandle {
     explicit FileHandle(int fd_in) : fd(fd_in) {}
     ~FileHandle()
     {
-        if (fd >= 0) close(fd);
+        if (fd >= 0) descriptor_close(fd);
     }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
 };
 
-FileStamp stamp_of_status(const struct stat& info)
+FileStamp stamp_of_status(const FileStatus& info)
 {
     FileStamp stamp;
     stamp.exists = true;
-    stamp.device = info.st_dev;
-    stamp.inode = info.st_ino;
-    stamp.size = info.st_size;
-    stamp.modified_ns = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.device = info.identity.device;
+    stamp.inode = info.identity.inode;
+    stamp.size = info.size;
+    stamp.modified_ns = info.modified_ns;
     return stamp;
 }
 
@@ -86,29 +87,29 @@ SourceText split_source_text(std::string text)
 
 FileStamp stamp_of(const std::string& path)
 {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) return FileStamp{};
+    FileStatus info;
+    if (!file_status(path.c_str(), info)) return FileStamp{};
     return stamp_of_status(info);
 }
 
 std::optional<std::string> read_small_file(const std::string& path, size_t limit, FileStamp* stamp)
 {
     if (stamp) *stamp = FileStamp{};
-    FileHandle file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileHandle file(descriptor_open(path.c_str(), DescriptorAccess::read_not_waiting));
     if (file.fd < 0) return std::nullopt;
-    struct stat info;
-    if (fstat(file.fd, &info) != 0) return std::nullopt;
+    FileStatus info;
+    if (!descriptor_status(file.fd, info)) return std::nullopt;
     if (stamp) *stamp = stamp_of_status(info);
-    if (!S_ISREG(info.st_mode) || static_cast<size_t>(info.st_size) > limit) return std::nullopt;
+    if (!info.regular || info.size < 0 || static_cast<uint64_t>(info.size) > limit) return std::nullopt;
     std::string bytes;
-    bytes.resize(static_cast<size_t>(info.st_size));
+    bytes.resize(static_cast<size_t>(info.size));
     size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {
-            // The file may have grown since fstat.  A small read tells the
+            // The file may have grown since it was looked at.  A small read tells the
             // end of the file, the usual case, before the text grows.
             char probe[512];
-            ssize_t n = read(file.fd, probe, std::min(sizeof probe, limit - done));
+            ptrdiff_t n = descriptor_read(file.fd, probe, std::min(sizeof probe, limit - done));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return std::nullopt;
             if (n == 0) break;
@@ -118,7 +119,7 @@ std::optional<std::string> read_small_file(const std::string& path, size_t limit
             bytes.resize(std::min(limit, done + 65536));
             continue;
         }
-        ssize_t n = read(file.fd, bytes.data() + done, bytes.size() - done);
+        ptrdiff_t n = descriptor_read(file.fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
         if (n == 0) break;
@@ -131,9 +132,9 @@ std::optional<std::string> read_small_file(const std::string& path, size_t limit
 size_t find_bytes(std::string_view text, std::string_view part, size_t from)
 {
     if (from > text.size()) return std::string_view::npos;
-    if (part.empty()) return from;  // memmem must not see an empty view's null pointer
-    const void* found = memmem(text.data() + from, text.size() - from, part.data(), part.size());
-    return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
+    if (part.empty()) return from;  // the search must not see an empty view's null pointer
+    const char* found = search_bytes(text.data() + from, text.size() - from, part.data(), part.size());
+    return found ? static_cast<size_t>(found - text.data()) : std::string_view::npos;
 }
 
 size_t utf16_column(std::string_view line, size_t byte_offset)

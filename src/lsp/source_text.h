@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 struct SourceText {
@@ -25,9 +24,9 @@ SourceText split_source_text(std::string text);
 // rename) or changed in place differs in at least one of these.
 struct FileStamp {
     bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
     int64_t modified_ns = 0;
     bool operator==(const FileStamp&) const = default;
 };
@@ -41,7 +40,7 @@ std::optional<std::string> read_small_file(const std::string& path, size_t limit
                                            FileStamp* stamp = nullptr);
 
 // The first occurrence of part in text at or after from (an empty part is
-// found at from); npos when there is none.  By memmem, which skips through a long text faster than a search
+// found at from); npos when there is none.  By the C library's search, which skips through a long text faster than a search
 // for the first byte followed by a compare at each of its occurrences.
 size_t find_bytes(std::string_view text, std::string_view part, size_t from = 0);
 

@@ -2,9 +2,10 @@
 #include "lsp/tags_paths.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "lsp/lookups.h"
+#include "lsp/tags_set.h"
+#include "platform/path_names.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void add_once(std::vector<std::string>& paths, std::string path)
 
 std::string parent_of(const std::string& path)
 {
-    return std::filesystem::path(path).parent_path().string();
+    return parent_folder(path);
 }
 
 // The folders from the document's up to top, nearest first; only its own
@@ -29,7 +30,7 @@ void add_chain(std::vector<std::string>& paths, const std::string& document, con
     }
     for (;;) {
         add_once(paths, tags_path_in(folder));
-        if (folder == *top || !is_inside(folder, *top)) break;
+        if (path_names_equal(folder, *top) || !is_inside(folder, *top)) break;
         folder = parent_of(folder);
     }
 }

@@ -2,17 +2,47 @@
 #include "lsp/tags_set.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <system_error>
 #include <tuple>
+#include <vector>
 
 #include "lsp/pattern_search.h"
 #include "lsp/uri.h"
+#include "platform/path_names.h"
 
 std::string normal_path(std::string_view path)
 {
-    return std::filesystem::path(path).lexically_normal().string();
+    std::string generic = generic_path(path);
+    size_t root = path_root_length(generic);
+    std::vector<std::string_view> parts;
+    std::string_view rest = std::string_view(generic).substr(root);
+    bool ends_in_folder = false;  // the last part a folder: "a/", "a/.", "a/.."
+    while (!rest.empty()) {
+        size_t slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        ends_in_folder = part.empty() || part == "." || part == ".." || slash != std::string_view::npos;
+        if (part.empty() || part == ".") continue;
+        if (part == ".." && !parts.empty() && parts.back() != "..") parts.pop_back();
+        else if (part != ".." || root == 0) parts.push_back(part);  // nothing is above the root
+    }
+    std::string normal = generic.substr(0, root);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) normal += '/';
+        normal += parts[i];
+    }
+    if (parts.empty()) return normal.empty() ? "." : normal;
+    if (ends_in_folder) normal += '/';
+    return normal;
+}
+
+std::string parent_folder(std::string_view path)
+{
+    size_t root = path_root_length(path);
+    size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return std::string(path.substr(0, std::max(slash, root)));
 }
 
 namespace {
@@ -45,7 +75,7 @@ TagsFile& TagsSet::current(const std::string& path)
     slot.reset();
     auto file = std::make_unique<TagsFile>();
     file->path = path;
-    file->directory = std::filesystem::path(path).parent_path().string();
+    file->directory = parent_folder(path);
     file->stamp = now;
     if (now.exists) file->mapping = MappedFile::open(path, largest_tags_file);
     if (file->mapping) {
@@ -126,7 +156,7 @@ const SourceFile& TagsSet::source(const RecordRef& ref)
     std::string_view file = ref.get().file;
     auto [known, fresh] = ref.tags->sources.try_emplace(file);
     if (fresh) {
-        bool absolute = !file.empty() && file.front() == '/';
+        bool absolute = path_root_length(generic_path(file)) > 0;
         known->second.path = normal_path(absolute ? std::string(file) : ref.tags->directory + "/" + std::string(file));
         known->second.uri = file_uri_of_path(known->second.path);
     }

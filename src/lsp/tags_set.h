@@ -123,5 +123,10 @@ private:
     TextDecoding decoding_;
 };
 
-// A path with "." and ".." taken out, for comparing.
+// A path with "." and ".." taken out, for comparing, in the server's form
+// of paths (platform/path_names.h): "/a/./b/../c" gives "/a/c".
 std::string normal_path(std::string_view path);
+
+// The folder a path is in: "/a/b" gives "/a", "/a" gives "/", "C:/a" on
+// Windows "C:/", a bare name "".
+std::string parent_folder(std::string_view path);

@@ -5,8 +5,9 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
+
+#include "platform/child_process.h"
 
 struct ToolCommand {
     std::string program = "bramblex";  // a name is looked up on PATH
@@ -35,7 +36,7 @@ public:
     // when the run could not be started.
     std::optional<ToolOutcome> request(const ToolCommand& command, const std::string& folder);
     // The descriptor to wait on while a run goes on, else -1.
-    int output_fd() const { return output_fd_; }
+    int output_fd() const { return child_.output_fd; }
     // Reads what the run printed; returns its outcome once it has ended
     // (then the next waiting run, if any, has been started; an outcome of
     // a next run that failed to start is returned by start_waiting).
@@ -49,6 +50,5 @@ private:
     std::deque<std::string> waiting_;
     std::string folder_;
     std::string output_;
-    pid_t child_ = -1;
-    int output_fd_ = -1;
+    ChildProcess child_;
 };

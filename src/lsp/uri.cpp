@@ -1,6 +1,7 @@
 // Conversion between file URIs and paths.
 #include "lsp/uri.h"
 
+#include "platform/path_names.h"
 #include "tagsfile/tags_reader.h"
 
 namespace {
@@ -44,13 +45,23 @@ std::optional<std::string> path_of_file_uri(std::string_view uri)
         path += static_cast<char>(high * 16 + low);
         i += 2;
     }
-    return path;
+    // On Windows "/C:/src" (or "/c%3A/src", or with backslashes) is "C:/src".
+    return generic_path(path);
 }
 
 std::string file_uri_of_path(std::string_view path)
 {
     constexpr char digits[] = "0123456789ABCDEF";
     std::string uri = "file://";
+    // A path that begins with a drive ("C:/src") gets the '/' that begins
+    // a URI's path, and its colon as it is: "file:///C:/src".
+    bool drive = path.size() >= 3 && path[1] == ':' && path[2] == '/' &&
+                 ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    if (drive) {
+        uri += '/';
+        uri += path.substr(0, 2);
+        path.remove_prefix(2);
+    }
     for (char c : path) {
         if (is_unreserved(c) || c == '/') {
             uri += c;

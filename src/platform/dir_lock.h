@@ -1,6 +1,7 @@
-// An exclusive lock on a directory that ends with the process: flock on the
-// directory itself, so that nothing appears in its listing and a process
-// that is killed leaves nothing held.
+// An exclusive lock on a directory that ends with the process, so that a
+// process that is killed leaves nothing held, and that puts nothing in the
+// directory's listing: flock on the directory itself on POSIX, a named
+// mutex for the directory's full path on Windows.
 #pragma once
 
 enum class DirLockResult {
@@ -10,7 +11,9 @@ enum class DirLockResult {
 };
 
 struct DirLock {
-    int fd = -1;  // the directory, open for as long as the lock is held
+    // What holds the lock, open for as long as it is held: the directory's
+    // descriptor, or the mutex's handle (whose value fits an int on Windows).
+    int fd = -1;
     bool held = false;
 };
 

@@ -1,11 +1,12 @@
-// Directory search with DOS-style wildcard matching.
+// Directory search with DOS-style wildcard matching, and the walk over a
+// tree, over the system's reading of one directory (dir_reading.h).
 #include "platform/dir_search.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
+#include "platform/dir_reading.h"
 #include "platform/letter_case.h"
 
 namespace {
@@ -35,54 +36,23 @@ bool match_from(const char* pattern, const char* name)
     return *pattern == '\0';
 }
 
-// Whether the entry of the type (its d_type) names a regular file, or a
-// link to one.
-bool names_regular_file(const std::string& dir_part, const char* name, unsigned char type)
-{
-    if (type == DT_REG) return true;
-    if (type != DT_LNK && type != DT_UNKNOWN) return false;
-    struct stat info;
-    std::string full = dir_part + name;
-    return stat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Whether the entry is a directory itself; a link to one is not, so that
-// the walk never leaves the tree nor runs in a loop.
-bool names_subdirectory(const std::string& dir_part, const dirent* entry)
-{
-    if (entry->d_type == DT_DIR) return true;
-    if (entry->d_type != DT_UNKNOWN) return false;
-    struct stat info;
-    std::string full = dir_part + entry->d_name;
-    return lstat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Names beginning with '.' are hidden on this platform; a name holding a
-// TAB, a line end or a Ctrl-Z cannot stand in a record of the tags file
-// without breaking it.
+// Names beginning with '.' are hidden, on every system alike (the hidden
+// attribute of Windows is not looked at, so that one tree gives one tags
+// file everywhere); a name holding a TAB, a line end or a Ctrl-Z cannot
+// stand in a record of the tags file without breaking it.
 bool passed_over(const char* name)
 {
     return name[0] == '.' || strpbrk(name, unrecordable_name_chars);
 }
 
-// Opens the directory that dir_part names; null when it does not exist or
-// cannot be read (open_error is then set).
-DIR* open_directory(const std::string& dir_part, int& open_error)
-{
-    DIR* dir = opendir(dir_part.empty() ? "." : dir_part.c_str());
-    // A directory that does not exist holds no match; one that exists but
-    // cannot be read is a failure.
-    if (!dir && errno != ENOENT && errno != ENOTDIR) open_error = errno;
-    return dir;
-}
-
 // Reads an open directory whole into its listing.
-void read_listing(DIR* dir, const std::string& dir_part, DirListing& listing)
+void read_listing(DirHandle* dir, DirListing& listing)
 {
-    while (const dirent* entry = readdir(dir)) {
-        if (passed_over(entry->d_name)) continue;
-        if (names_subdirectory(dir_part, entry)) listing.subdirectories.emplace_back(entry->d_name);
-        else listing.entries.push_back({entry->d_name, entry->d_type});
+    DirEntry entry;
+    while (read_directory_entry(dir, entry)) {
+        if (passed_over(entry.name)) continue;
+        if (entry.subdirectory) listing.subdirectories.emplace_back(entry.name);
+        else listing.entries.push_back({entry.name, entry.kind});
     }
     // std::string compares its characters as unsigned bytes: "Z" before "a".
     std::sort(listing.subdirectories.begin(), listing.subdirectories.end());
@@ -97,10 +67,10 @@ const DirListing& listing_of(DirSearch& search)
     DirListing& listing = place->second;
     if (!added) return listing;
     if (search.listing == nullptr) {
-        read_listing(search.dir, search.dir_part, listing);
-    } else if (DIR* dir = open_directory(search.dir_part, listing.open_error)) {
-        read_listing(dir, search.dir_part, listing);
-        closedir(dir);
+        read_listing(search.dir, listing);
+    } else if (DirHandle* dir = open_directory(search.dir_part, listing.open_error)) {
+        read_listing(dir, listing);
+        close_directory(dir);
     }
     return listing;
 }
@@ -112,7 +82,7 @@ bool next_listed_match(DirSearch& search)
     while (search.next_entry < entries.size()) {
         const DirListing::Entry& entry = entries[search.next_entry++];
         if (!wildcard_match(search.pattern.c_str(), entry.name.c_str())) continue;
-        if (!names_regular_file(search.dir_part, entry.name.c_str(), entry.type)) continue;
+        if (!names_regular_file(search.dir_part, entry.name.c_str(), entry.kind)) continue;
         search.path = search.dir_part + entry.name;
         search.bare_name = search.path.c_str() + search.dir_part.size();
         return true;
@@ -127,8 +97,9 @@ bool next_listed_match(DirSearch& search)
 bool enter_next_directory(DirSearch& search)
 {
     const std::vector<std::string>& below = search.listing->subdirectories;
+    char separator = subdirectory_separator(search.dir_part);
     for (auto name = below.rbegin(); name != below.rend(); ++name)
-        search.directories_left.push_back(search.dir_part + *name + '/');
+        search.directories_left.push_back(search.dir_part + *name + separator);
     if (search.directories_left.empty()) return false;
     search.dir_part = std::move(search.directories_left.back());
     search.directories_left.pop_back();
@@ -167,16 +138,16 @@ bool wildcard_match(const char* pattern, const char* name)
 
 DirSearch::~DirSearch()
 {
-    if (dir) closedir(dir);
+    if (dir) close_directory(dir);
 }
 
 bool dir_search_first(DirSearch& search, const char* spec, SearchDepth depth, DirListings* listings)
 {
-    const char* slash = strrchr(spec, '/');
-    size_t dir_len = slash ? static_cast<size_t>(slash - spec) + 1 : 0;
+    size_t dir_len = directory_part_length(spec);
     search.dir_part.assign(spec, dir_len);
     search.pattern.assign(spec + dir_len);
-    if (search.dir) closedir(search.dir);
+    if (search.dir) close_directory(search.dir);
+    search.dir = nullptr;
     search.open_error = 0;
     search.depth = depth;
     search.listing = nullptr;
@@ -195,11 +166,12 @@ bool dir_search_next(DirSearch& search)
 {
     if (!search.dir) return false;
     if (search.depth == SearchDepth::whole_tree) return next_match_in_tree(search);
-    while (const dirent* entry = readdir(search.dir)) {
-        if (passed_over(entry->d_name)) continue;
-        if (!wildcard_match(search.pattern.c_str(), entry->d_name)) continue;
-        if (!names_regular_file(search.dir_part, entry->d_name, entry->d_type)) continue;
-        search.path = search.dir_part + entry->d_name;
+    DirEntry entry;
+    while (read_directory_entry(search.dir, entry)) {
+        if (passed_over(entry.name) || entry.subdirectory) continue;
+        if (!wildcard_match(search.pattern.c_str(), entry.name)) continue;
+        if (!names_regular_file(search.dir_part, entry.name, entry.kind)) continue;
+        search.path = search.dir_part + entry.name;
         search.bare_name = search.path.c_str() + search.dir_part.size();
         return true;
     }

@@ -5,10 +5,20 @@
 // CR, LF or Ctrl-Z are passed over, files and directories alike.
 #pragma once
 
-#include <dirent.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+// What a directory's listing tells of an entry before it is looked at by
+// its name.
+enum class EntryKind : unsigned char {
+    regular,  // a regular file
+    unsure,   // a symbolic link, or a system that does not say: looked at by name
+    other,    // anything else (a device, a FIFO, a link to a directory on Windows)
+};
+
+// The system's handle on a directory being read.
+struct DirHandle;
 
 // True when name matches pattern: letter case is ignored, '*' matches any
 // run of characters, '?' any one, and a pattern ending in ".*" also matches
@@ -31,7 +41,7 @@ enum class SearchDepth {
 struct DirListing {
     struct Entry {
         std::string name;
-        unsigned char type;  // the entry's d_type
+        EntryKind kind;
     };
     std::vector<Entry> entries;
     std::vector<std::string> subdirectories;
@@ -46,12 +56,13 @@ using DirListings = std::unordered_map<std::string, DirListing>;
 
 struct DirSearch {
     // The file spec's own directory, open while the search lasts.
-    DIR* dir = nullptr;
-    // The directory being searched, up to and including its last '/': the
-    // file spec's directory part, then, over the whole tree, that part with
-    // the subdirectories' names behind it.
+    DirHandle* dir = nullptr;
+    // The directory being searched, up to and including its last separator
+    // ('/', and on Windows also '\\' or a drive's ':'): the file spec's
+    // directory part, then, over the whole tree, that part with the
+    // subdirectories' names behind it.
     std::string dir_part;
-    std::string pattern;    // the file spec after its last '/'
+    std::string pattern;    // the file spec after its directory part
     std::string path;       // dir_part + bare name of the current match
     const char* bare_name = nullptr;  // the current match without its directory
     // errno when a directory of the search could not be read, else 0; dir_part

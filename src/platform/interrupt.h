@@ -1,9 +1,11 @@
-// The interrupt signal: Ctrl-C on the terminal (SIGINT), and the signals by
-// which this platform stops a run from outside (SIGTERM, SIGHUP).
+// The interrupt signal: Ctrl-C (and on Windows Ctrl-Break) on the console,
+// recorded as SIGINT, and the signals by which the system stops a run from
+// outside (SIGTERM, SIGHUP; a console closed on Windows).
 #pragma once
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 
 // Set by the signal handler; read at the program's safe points, on any
 // thread.
@@ -27,10 +29,6 @@ void ignore_interrupts();
 // Raises the interrupt signal in this process.
 void raise_interrupt();
 
-// The interrupt signals as a set, for a wait that lets them in only while
-// it waits (ppoll, pselect).
-sigset_t interrupt_signal_set();
-
 // While one lives, the threads started by this thread have the interrupt
 // signals blocked, so that the handler always runs on the thread that
 // acts on them and its waits are the ones cut short.
@@ -42,5 +40,7 @@ public:
     InterruptsKeptFromNewThreads& operator=(const InterruptsKeptFromNewThreads&) = delete;
 
 private:
-    sigset_t saved_mask;
+    // The thread's signal mask before (a sigset_t where the system has
+    // one, unused where interrupts come on a thread of their own).
+    alignas(8) unsigned char saved_mask[128];
 };

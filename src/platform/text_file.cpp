@@ -1,7 +1,8 @@
-// Buffered text-mode file streams over POSIX file descriptors.
+// Buffered text-mode file streams over the system's file descriptors.
 #include "platform/text_file.h"
 
 #include "platform/byte_search.h"
+#include "platform/descriptor_io.h"
 #include "platform/file_ops.h"
 #include "platform/file_sync.h"
 
@@ -9,26 +10,23 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using text_file_detail::state_of;
 using text_file_detail::StreamState;
 
 namespace {
 
-int open_flags(OpenMode mode)
+DescriptorAccess descriptor_access(OpenMode mode)
 {
     switch (mode) {
-    case OpenMode::read: return O_RDONLY;
-    case OpenMode::update: return O_RDWR | O_NONBLOCK;
-    case OpenMode::create_update: return O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK;
-    case OpenMode::create_write: return O_WRONLY | O_CREAT | O_TRUNC;
-    case OpenMode::create_new: return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-    case OpenMode::read_regular: return O_RDONLY | O_NONBLOCK;
+    case OpenMode::read: return DescriptorAccess::read;
+    case OpenMode::update: return DescriptorAccess::read_write_not_waiting;
+    case OpenMode::create_update: return DescriptorAccess::create_read_write_not_waiting;
+    case OpenMode::create_write: return DescriptorAccess::create_write;
+    case OpenMode::create_new: return DescriptorAccess::create_new;
+    case OpenMode::read_regular: return DescriptorAccess::read_not_waiting;
     }
-    return O_RDONLY;
+    return DescriptorAccess::read;
 }
 
 // Modes that refuse anything but a regular file (a FIFO, a device, a
@@ -61,7 +59,7 @@ bool write_out(StreamState& s)
         return false;
     }
     if (s.truncate_on_write && s.write_len > 0) {
-        if (ftruncate(s.fd, s.raw_offset) != 0) {
+        if (!descriptor_truncate(s.fd, s.raw_offset)) {
             s.write_error = errno;
             return false;
         }
@@ -69,7 +67,7 @@ bool write_out(StreamState& s)
     }
     size_t done = 0;
     while (done < s.write_len) {
-        ssize_t n = write(s.fd, s.write_buf + done, s.write_len - done);
+        ptrdiff_t n = descriptor_write(s.fd, s.write_buf + done, s.write_len - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             s.write_error = errno;
@@ -96,7 +94,7 @@ bool start_writing(StreamState& s)
 {
     if (s.writing) return true;
     int64_t logical = s.raw_offset - static_cast<int64_t>(s.read_end - s.read_pos);
-    if (lseek(s.fd, logical, SEEK_SET) < 0) {
+    if (!descriptor_seek(s.fd, logical)) {
         s.write_error = errno;
         return false;
     }
@@ -131,7 +129,7 @@ bool fill(StreamState& s)
         s.writing = false;
     }
     for (;;) {
-        ssize_t n = read(s.fd, s.read_buf, text_buffer_size);
+        ptrdiff_t n = descriptor_read(s.fd, s.read_buf, text_buffer_size);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             s.read_error = errno;
@@ -176,9 +174,9 @@ bool text_open(TextFile& stream, const char* name, OpenMode mode)
         errno = ENOMEM;
         return false;
     }
-    s.fd = open(name, open_flags(mode) | O_CLOEXEC, 0666);
+    s.fd = descriptor_open(name, descriptor_access(mode));
     if (s.fd >= 0 && regular_only(mode) && !keep_identity_of_regular_file(s)) {
-        close(s.fd);
+        descriptor_close(s.fd);
         s.fd = -1;
         errno = not_a_regular_file;
     }
@@ -280,9 +278,7 @@ bool text_count_lines(TextFile& stream, TextLineCount& count)
 int64_t text_file_size(const TextFile& stream)
 {
     const StreamState& s = state_of(stream);
-    struct stat status;
-    if (s.fd < 0 || fstat(s.fd, &status) != 0) return -1;
-    return static_cast<int64_t>(status.st_size);
+    return s.fd < 0 ? -1 : descriptor_size(s.fd);
 }
 
 bool text_write(TextFile& stream, const char* text, size_t len)
@@ -353,7 +349,7 @@ bool text_rewind(TextFile& stream)
 {
     StreamState& s = state_of(stream);
     if (s.writing && !write_out(s)) return false;
-    if (lseek(s.fd, 0, SEEK_SET) < 0) return false;
+    if (!descriptor_seek(s.fd, 0)) return false;
     s.writing = false;
     s.truncate_on_write = false;
     s.raw_offset = 0;
@@ -367,7 +363,7 @@ bool text_seek_for_append(TextFile& stream, int64_t offset, bool cut_after)
 {
     StreamState& s = state_of(stream);
     if (s.writing && !write_out(s)) return false;
-    if (lseek(s.fd, offset, SEEK_SET) < 0) return false;
+    if (!descriptor_seek(s.fd, offset)) return false;
     clear_read_state(s);
     s.raw_offset = offset;
     move_write_back(s);
@@ -382,7 +378,7 @@ bool text_close(TextFile& stream)
     if (s.fd < 0) return true;
     bool ok = !s.writing || write_out(s);
     int saved = errno;
-    if (close(s.fd) != 0 && ok) {
+    if (!descriptor_close(s.fd) && ok) {
         ok = false;
         saved = errno;
     }

@@ -1,10 +1,11 @@
-// Whole files by open, fstat and read.
+// Whole files read through the system's descriptors.
 #include "platform/whole_file.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/descriptor_io.h"
+#include "platform/file_status.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ struct Descriptor {
     int fd;
     ~Descriptor()
     {
-        if (fd >= 0) close(fd);
+        if (fd >= 0) descriptor_close(fd);
     }
 };
 
@@ -27,7 +28,7 @@ bool read_to_end(int fd, std::string& text, size_t expected, size_t limit)
             if (done > limit) return false;
             text.resize(std::min(limit + 1, done * 2));
         }
-        ssize_t n = read(fd, text.data() + done, text.size() - done);
+        ptrdiff_t n = descriptor_read(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;
@@ -42,11 +43,12 @@ bool read_to_end(int fd, std::string& text, size_t expected, size_t limit)
 bool read_whole_file(const std::string& path, std::string& text, size_t limit)
 {
     text.clear();
-    Descriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    Descriptor file{descriptor_open(path.c_str(), DescriptorAccess::read_not_waiting)};
     if (file.fd < 0) return false;
-    struct stat info;
-    if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<size_t>(info.st_size) > limit) return false;
-    if (!read_to_end(file.fd, text, static_cast<size_t>(info.st_size), limit)) {
+    FileStatus info;
+    if (!descriptor_status(file.fd, info) || !info.regular || info.size < 0 || static_cast<uint64_t>(info.size) > limit)
+        return false;
+    if (!read_to_end(file.fd, text, static_cast<size_t>(info.size), limit)) {
         text.clear();
         return false;
     }

@@ -3,7 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
-#include <pthread.h>
+#include <cstdint>
 
 [[noreturn]] void park_this_worker(void (*then_tell)());
 
@@ -23,9 +23,9 @@ public:
 private:
     friend void park_this_worker(void (*then_tell)());
     std::atomic<bool> parked{false};
-    pthread_t handle{};
+    uintptr_t handle = 0;  // the system's own: a pthread_t, or a Windows thread handle
     bool running = false;
-    void* stack = nullptr;  // mapped for the thread, unmapped after the join
+    void* stack = nullptr;  // mapped for the thread where the system lets it, unmapped after the join
     size_t stack_mapped = 0;
 };
 

@@ -1,7 +1,6 @@
 // Child-process runner for the end-to-end tests.
 #include "process.h"
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -9,11 +8,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <poll.h>
 #include <pty.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sched.h>
@@ -124,13 +120,14 @@ ProcessResult run_process(const ProcessSpec& spec)
         if (pid == 0) exec_in_child(spec);
     } else {
         if (pipe(out_pipe) != 0) return result;
-        if (spec.input == InputKind::pipe && pipe(in_pipe) != 0) return result;
+        bool input_pipe = spec.input == InputKind::pipe || spec.input == InputKind::open_pipe;
+        if (input_pipe && pipe(in_pipe) != 0) return result;
         pid = fork();
         if (pid == 0) {
             dup2(out_pipe[1], STDOUT_FILENO);
             close(out_pipe[0]);
             close(out_pipe[1]);
-            if (spec.input == InputKind::pipe) {
+            if (input_pipe) {
                 dup2(in_pipe[0], STDIN_FILENO);
                 close(in_pipe[0]);
                 close(in_pipe[1]);
@@ -146,9 +143,11 @@ ProcessResult run_process(const ProcessSpec& spec)
             write_all(in_pipe[1], spec.input_bytes);
             close(in_pipe[1]);
         }
+        if (spec.input == InputKind::open_pipe) close(in_pipe[0]);
     }
     int out_fd = spec.input == InputKind::pty ? pty_master : out_pipe[0];
     collect(spec, pid, out_fd, pty_master, result);
+    if (spec.input == InputKind::open_pipe) close(in_pipe[1]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -192,68 +191,4 @@ void with_io_seams(ProcessSpec& spec, const std::string& setting)
     spec.env.push_back(std::string("LD_PRELOAD=") + IO_SEAMS_LIBRARY);
     spec.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     spec.env.push_back(setting);
-}
-
-TempDir::TempDir()
-{
-    std::string templ = (std::filesystem::temp_directory_path() / "bramblex-test-XXXXXX").string();
-    char* made = mkdtemp(templ.data());
-    path = made ? made : "";
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-}
-
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::optional<std::string> read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-bool path_exists(const std::string& path)
-{
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0;
-}
-
-std::string mask_elapsed(const std::string& output)
-{
-    // " in <digits>.<two digits> Seconds" becomes " in X.XX Seconds".
-    static const std::string lead = " in ";
-    static const std::string tail = " Seconds";
-    std::string masked;
-    size_t pos = 0;
-    for (;;) {
-        size_t at = output.find(lead, pos);
-        if (at == std::string::npos) break;
-        size_t p = at + lead.size();
-        size_t digits = p;
-        while (p < output.size() && isdigit(static_cast<unsigned char>(output[p]))) ++p;
-        bool figure = p > digits && p + 3 <= output.size() && output[p] == '.' &&
-                      isdigit(static_cast<unsigned char>(output[p + 1])) &&
-                      isdigit(static_cast<unsigned char>(output[p + 2])) &&
-                      output.compare(p + 3, tail.size(), tail) == 0;
-        if (!figure) {
-            masked.append(output, pos, at + 1 - pos);
-            pos = at + 1;
-            continue;
-        }
-        masked.append(output, pos, at - pos);
-        masked += " in X.XX";
-        pos = p + 3;
-    }
-    masked.append(output, pos, std::string::npos);
-    return masked;
 }

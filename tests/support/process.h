@@ -8,6 +8,8 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "files.h"
+
 struct ResourceLimit {
     int resource;  // RLIMIT_NOFILE, RLIMIT_FSIZE, ...
     rlim_t value;
@@ -15,6 +17,7 @@ struct ResourceLimit {
 
 enum class InputKind {
     pipe,      // input_bytes written to a pipe, then closed
+    open_pipe, // a pipe that gets no bytes and stays open until the child ends
     closed,    // file descriptor 0 closed in the child
     pty,       // a pseudo-terminal is the child's stdin and stdout
 };
@@ -60,20 +63,3 @@ std::string seam_tool_path();
 // Preloads the file-operation seams (support/io_seams.cpp) into the tool
 // run by spec, with one setting (IO_SEAM_...=value) switched on.
 void with_io_seams(ProcessSpec& spec, const std::string& setting);
-
-// A fresh temporary directory, removed with its contents on destruction.
-struct TempDir {
-    std::string path;
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
-
-void write_file(const std::string& path, const std::string& bytes);
-std::optional<std::string> read_file(const std::string& path);
-bool path_exists(const std::string& path);
-
-// Replaces the elapsed time of the summary ("in 1.23 Seconds") by "in X.XX".
-std::string mask_elapsed(const std::string& output);

@@ -12,6 +12,8 @@
 //                                 "tags", as by another program writing to it
 //                                 (the last without its line end)
 #include <csignal>
+
+#include "platform/process_start.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,7 +103,7 @@ void act_at(const char* where)
 int main(int argc, char** argv)
 {
     ProgramStart started = clock_start();
-    signal(SIGPIPE, SIG_IGN);
+    prepare_process();
     int scan_workers = 0;
     if (const char* spec = getenv("BRAMBLEX_FAIL_ALLOC")) {
         failing_site = spec;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "process.h"
+#include "files.h"
 #include "scan/scanner.h"
 #include "tagsfile/record_writer.h"
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/interrupt.h"
+#include "platform/posix/signal_set.h"
 
 namespace {
 

@@ -2,7 +2,9 @@
 #include "platform/worker_thread.h"
 
 #include <cstddef>
+#include <cstring>
 #include <new>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #if __has_include(<malloc.h>)
@@ -87,9 +89,10 @@ bool WorkerThread::start(void (*run)(void* argument), void* argument)
     bool started = false;
     auto* request = new (std::nothrow) StartRequest{run, argument, this};
     pthread_attr_t attributes;
+    pthread_t thread;
     if (request && mprotect(block, guard, PROT_NONE) == 0 && pthread_attr_init(&attributes) == 0) {
         if (pthread_attr_setstack(&attributes, static_cast<char*>(block) + guard, worker_stack_size) == 0)
-            started = pthread_create(&handle, &attributes, thread_main, request) == 0;
+            started = pthread_create(&thread, &attributes, thread_main, request) == 0;
         pthread_attr_destroy(&attributes);
     }
     if (!started) {
@@ -97,6 +100,8 @@ bool WorkerThread::start(void (*run)(void* argument), void* argument)
         munmap(block, mapped);
         return false;
     }
+    static_assert(sizeof thread <= sizeof handle, "a thread's handle fits its place");
+    memcpy(&handle, &thread, sizeof thread);
     stack = block;
     stack_mapped = mapped;
     running = true;
@@ -111,7 +116,9 @@ void WorkerThread::join()
         running = false;
         return;
     }
-    pthread_join(handle, nullptr);
+    pthread_t thread;
+    memcpy(&thread, &handle, sizeof thread);
+    pthread_join(thread, nullptr);
     munmap(stack, stack_mapped);
     stack = nullptr;
     running = false;

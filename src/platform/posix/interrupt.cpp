@@ -4,6 +4,8 @@
 #include <cstring>
 #include <pthread.h>
 
+#include "platform/posix/signal_set.h"
+
 std::atomic<int> interrupt_signal{0};
 
 namespace {
@@ -62,11 +64,12 @@ sigset_t interrupt_signal_set()
 
 InterruptsKeptFromNewThreads::InterruptsKeptFromNewThreads()
 {
+    static_assert(sizeof(sigset_t) <= sizeof saved_mask && alignof(sigset_t) <= 8, "the saved mask fits its place");
     sigset_t stops = interrupt_signal_set();
-    pthread_sigmask(SIG_BLOCK, &stops, &saved_mask);
+    pthread_sigmask(SIG_BLOCK, &stops, reinterpret_cast<sigset_t*>(saved_mask));
 }
 
 InterruptsKeptFromNewThreads::~InterruptsKeptFromNewThreads()
 {
-    pthread_sigmask(SIG_SETMASK, &saved_mask, nullptr);
+    pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_mask), nullptr);
 }
