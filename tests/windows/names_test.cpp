@@ -90,7 +90,7 @@ TEST_F(WindowsNames, SpecsWithBackslashSlashAndDrive)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spec);
-        // The name found keeps the spec's directory part as written.
+        // The name found keeps the file spec's directory part as written.
         EXPECT_EQ(matches(c.spec), c.expected);
     }
 }

@@ -49,7 +49,7 @@ size_t directory_part_length(const char* spec)
     return has_drive(spec) ? 2 : 0;
 }
 
-// The separator the spec itself used, so that "src\*.prg" walks into
+// The separator the file spec itself used, so that "src\*.prg" walks into
 // "src\lib\"; a spec without one ("*.prg", "C:*.prg") gets '/', so that
 // its names are written as on every other system.
 char subdirectory_separator(const std::string& dir_part)
