@@ -288,6 +288,14 @@ template <WalkKind kind>
     return masks;
 }
 
+// The word delimiters among the 64 bytes at text.
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t classify_delimiters(const char* text)
+{
+    using namespace line_masks_detail;
+    const ByteTable32 table = table_of(delimiter_set);
+    return bits(member_of(load(text), table)) | bits(member_of(load(text + 32), table)) << 32;
+}
+
 // The brace masks of the 64 bytes at text, which must be followed by one
 // more readable byte.
 [[gnu::target("avx2"), gnu::always_inline]] inline BraceMasks classify_braces(const char* text)

@@ -10,8 +10,10 @@
 //   (the full rules take the line);
 // - outside a block comment: a first word beginning with PROC, FUNC, STAT,
 //   SUB (or RETU or QUIT while the file has no record), or a second word
-//   beginning with PROC (an assembler definition), in any letter case (the
-//   full rules take the line); and "/*";
+//   beginning with PROC (an assembler definition), in any letter case; the
+//   full rules take the line unless the first word is none of the list
+//   words, or a definition keyword with only blanks after it (no name, so
+//   no record); and "/*";
 // - inside a block comment, "*/" (nothing else there can matter);
 // - with C/C++ parsing on: at depth 0 with nothing pending, any of ( { };
 //   with a name pending, any of { } ; # (the full rules take the line).
@@ -202,6 +204,33 @@ template <WalkKind kind>
     return true;
 }
 
+// first_word_is_plain for the first word at bit next of the window at pos,
+// with its line_ends and events.  When the line ends in the window with no
+// event after the word, no "/*" stands in it, and the window's delimiters
+// give the word's length and whether only blanks follow it: short lines
+// need no look byte by byte.  Kept out of line and given the masks by
+// value: the walk of ordinary text seldom meets a word hit, and its loop
+// keeps the window in registers.
+//   text        P R O C _ \r \n      (next = 0)
+//   delimiters  . . . . 1 1  1       word end 4, line end 6
+//   rest        . . . . 1 1  .       all delimiters: only blanks follow
+[[gnu::target("avx2,bmi"), gnu::noinline]] bool first_word_plain_at(const char* text, size_t len, size_t pos,
+                                                                   uint64_t line_ends, uint64_t events, int next,
+                                                                   bool tagged)
+{
+    size_t here = pos + static_cast<size_t>(next);
+    uint64_t after = ~bits_below(next + 1);
+    uint64_t ends = line_ends & after;
+    if (!ends || begins_static_prefix(text + here)) return first_word_is_plain(text, len, here, tagged);
+    int end = lowest_index(ends);
+    if (events & after & bits_below(end)) return first_word_is_plain(text, len, here, tagged);
+    uint64_t delimiters = classify_delimiters(text + pos);
+    int word_end = lowest_index(delimiters & after);  // the line feed at the latest
+    uint64_t rest = bits_below(end) & ~bits_below(word_end);
+    return first_word_leaves_line_plain(text + here, static_cast<size_t>(word_end - next),
+                                        (rest & ~delimiters) == 0, tagged);
+}
+
 // What one event of a window does: true when the walk goes on in the
 // window, false with walked set when it ends here.
 template <WalkKind kind>
@@ -234,9 +263,11 @@ template <WalkKind kind>
         at.open_delta += *byte == open_brace ? 1 : -1;
         return walked = rest_after_brace(text, len, here, at, state), false;
     }
-    // A static prefix before a word that is no keyword changes nothing.
+    // A first word that only looked like a list word, a keyword without a
+    // name, or a static prefix before a word that is no keyword changes
+    // nothing.
     if (kind != WalkKind::comment && word_hit && (w.first_bytes & bit) &&
-        static_prefix_is_plain(text, len, here, state.tagged))
+        first_word_plain_at(text, len, w.pos, w.line_ends, w.events, next, state.tagged))
         return true;
     const char* mark_chars = kind == WalkKind::comment ? comment_close : comment_open;
     bool mark = !word_hit && byte[0] == mark_chars[0] && byte[1] == mark_chars[1];

@@ -180,6 +180,18 @@ const std::string plain_body = repeated("    x = y + 1;\r\n", 9);  // 144 bytes,
 const WalkCase walk_cases[] = {
     {"PlainBodyLinesAreAllTaken", plain_body, plain_body.size(), false, 1, 1},
     {"StopsAtAKeyword", plain_body + "FUNCTION Next\n", plain_body.size(), false, 1, 1},
+    {"AKeywordWithoutANameIsPlain", "PROCEDURE\nfunc \t\r\nSub\nx;\nPROC\n", 30, false, 1, 1},
+    {"AKeywordWithoutANameAtFileLevelIsPlain", "FUNCTION \nx;\n", 13},
+    {"AKeywordOverAWindowsEndWithoutANameIsPlain", std::string(58, ' ') + "x;\n  procedure   \nz;\n", 79},
+    {"AWordThatOnlyBeginsLikeAKeywordIsPlain", "Processing x\nfunctional\nsubtotal = 1;\n", 38, false, 1, 1},
+    {"StopsAtAKeywordWithANameInParentheses", "a\nFUNCTION (x)\n", 2, false, 1, 1},
+    {"AParenthesisGluedToAKeywordMakesNoKeyword", "FUNCTION(x)\n", 12, false, 1, 1},
+    {"StopsAtAKeywordWithABrace", "a\nPROC {\n", 2, false, 1, 1},
+    {"StopsAtAKeywordWithACommentInTheWord", "a\nPROC/**/Go\n", 2, false, 1, 1},
+    {"StopsAtAWordWithACommentToBlank", "a\nProcess/* c */ x\n", 2, false, 1, 1},
+    {"StopsAtAKeywordWithABareCarriageReturn", "a\nPROC \r \n", 2, false, 1, 1},
+    {"StopsAtAKeywordWithANul", std::string("a\nPROC\0\n", 8), 2, false, 1, 1},
+    {"StopsAtALoneReturnBeforeAnyRecord", "a\nRETURN\n", 2, false, 1, 1, false, false},
     {"AStaticPrefixBeforeAnOrdinaryWordIsPlain", "a\nstatus x\nSTATIC\n", 18, false, 1, 1},
     {"AStaticPrototypeIsPlain", "static int f(int a);\n", 21},
     {"StopsAtAStaticPrefixBeforeProc", "a\nstatic x proc\n", 2, false, 1, 1},
@@ -232,6 +244,17 @@ const WalkCase walk_cases[] = {
     {"BlankedCommentLeavesNoWord", "/* c */  \nx;\n", 13, false, 0, 0},
     {"SlashStarSlashIsAWholeComment", "/*/\ny;\n", 7, false, 1, 1},
     {"SecondCommentOnALineIsText", "x /* a */ y /* b\nz;\n", 20, false, 1, 1},
+    {"ACommentWordAfterACommentIsPlain", "/*/*/*/*\n/**/ // f(x) {\n/* */;x(\nz;\n", 36},
+    {"ACommentWordAfterTheCommentsEndIsPlain", "x\n */ * f(x) {\nz;\n", 18, true, 0, 0},
+    {"ASecondCommentOpenAfterACommentIsNoCommentWord", "/**/ /* x\nz;\n", 0},
+    {"ACommentWordAfterACommentOnALineLongerThanAWindow", "/**/*" + std::string(100, '{') + "\nz;\n", 109, false, 1, 1},
+    {"ACommentWordAfterTheCommentsEndOnALongLine", "*/;" + std::string(100, '(') + "\nz;\n", 107, true, 0, 0},
+    {"ALongLineAfterACommentWordStopsAtANul", "/**/*" + std::string(100, 'x') + std::string("\0\nz;\n", 5), 0, false, 1, 1},
+    {"ALongLineAfterACommentWordStopsAtACtrlZ", "/**/*" + std::string(100, 'x') + "\x1A\nz;\n", 0, false, 1, 1},
+    {"ALongCommentWordLineTooLongForARead", "/**/*" + std::string(1100, 'x') + "\nz;\n", 0, false, 1, 1},
+    {"AWordAfterACommentOnALongLineStops", "/**/x" + std::string(100, ' ') + "\nz;\n", 0, false, 1, 1},
+    {"ACommentOpenedOnALongLineStops", "/*" + std::string(100, ' ') + "\nz;\n", 0, false, 1, 1},
+    {"ASlashAloneAfterACommentIsNoCommentWord", "x\n *//\nz;\n", 2, true, 1, 1, false, true, true, true},
 };
 
 class Walks : public testing::TestWithParam<WalkCase> {};
@@ -322,6 +345,9 @@ TEST(SkippingPlainLines, SameRecordsWithLinesAtEveryWindowOffset)
         "struct t {\n", "enum { a, b } c;\n", "} d(e)\n", "} { f(g) }\n", "static x PROC\n",
         "//*/}\n", "  //* c */ {\n", "//**/ }\n",
         "Static /* c */ func f\n", "STAT\tsub g\n", "static int h(int a);\n",
+        "PROCEDURE\n", "func \t\r\n", "SUB(\n", "Processing {\n", "FUNC/**/F\n", "procedure 1x\n",
+        "PROC x /* c\n", "return\n", "/*/*/*/*\n", "/**/ // f(x) {\n", "/**/ /* f(x)\n", "*/ * {\n",
+        "/**/*" + std::string(100, '{') + "\n", "/*/*" + std::string(70, '(') + "\x1A\n",
     };
     const std::string contexts[] = {"void h(void) {\n", "", "/*\n"};
     for (const std::string& context : contexts) {

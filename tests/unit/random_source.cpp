@@ -22,6 +22,8 @@ const char* const body_lines[] = {
     "// x /* c */ }", "a /* c */ { b", "int g(int a);", "; h(x) {", "k(a) /* ; */", "m(a); n(b)",
     "struct q {", "enum { a } e;", "} w(v)", "};", "static int r(void);", "STATUS s PROC",
     "static /**/ FUNCTION t", "static return", "stat quit", "//*/}", "//* c */ {", "//**/ }",
+    "PROCEDURE", "func \t", "Sub(", "Processing {", "FUNC/**/x", "procedure 1x", "/*/*/*/*", "/**/ // f(x) {",
+    "/**/ /* f(x)", "*/ * {",
 };
 
 std::string random_body_line(std::mt19937& random)
