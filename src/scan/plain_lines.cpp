@@ -7,7 +7,8 @@
 // skipper makes itself in the very same way.  Every line that holds one of
 // these, in the present state, is looked at more closely:
 // - a NUL or Ctrl-Z byte, or a CR that is not part of a CR LF line end
-//   (the full rules take the line);
+//   (the full rules take the line), except in a line whose first byte is
+//   a NUL, which has no text: only a Ctrl-Z in it counts;
 // - outside a block comment: a first word beginning with PROC, FUNC, STAT,
 //   SUB (or RETU or QUIT while the file has no record), or a second word
 //   beginning with PROC (an assembler definition), in any letter case; the
@@ -281,6 +282,24 @@ template <WalkKind kind>
     return false;
 }
 
+// The bits of a line that begins with a NUL at bit next of the window, up
+// to its line feed, when the line ends in the window and holds no Ctrl-Z;
+// 0 otherwise.  The NUL ends the line's text before it begins, so that no
+// rule acts on the line, whatever follows (UTF-16 text is made of such
+// lines); a Ctrl-Z would still end the file's text.
+//   window   a \n \0 { \0 ( \n        (next = 2)
+//   line     .  . 1  1  1 1  .        the events of bits 2 to 5 are dropped
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline uint64_t textless_line(const char* window, uint64_t line_ends,
+                                                                             uint64_t events, int next)
+{
+    uint64_t ends = line_ends & ~bits_below(next);
+    if (!ends) return 0;
+    uint64_t line = bits_below(lowest_index(ends)) & ~bits_below(next);
+    for (uint64_t e = events & line; e; e = without_lowest_bit(e))
+        if (window[lowest_index(e)] == text_end_byte) return 0;
+    return line;
+}
+
 // Walks a window that holds events event by event, with the lines between
 // them: true when the walk goes on after it, false with walked set when it
 // ends in it.
@@ -308,6 +327,13 @@ template <WalkKind kind>
         uint64_t bit = lowest_bit(todo);
         todo = without_lowest_bit(todo);
         if (w.events & bit) {
+            size_t here = w.pos + static_cast<size_t>(next);
+            if (here == at.line_start && text[here] == '\0') {
+                if (uint64_t line = textless_line(text + w.pos, w.line_ends, w.events, next)) {
+                    todo &= ~line;  // its braces too
+                    continue;
+                }
+            }
             if (!on_event<kind>(text, len, state, specials, w, next, at, pending_until, walked)) return false;
             continue;
         }

@@ -229,6 +229,14 @@ const WalkCase walk_cases[] = {
     {"WithoutCParsingBracesArePlain", "}\n{\n(\n", 6, false, 0, 0, false, true, false},
     {"NulStops", std::string("a\nb\0c\n", 6), 2, false, 1, 1},
     {"CtrlZStops", "a\nb\x1A\n", 2, false, 1, 1},
+    {"ALineBeginningWithANulIsPlain", std::string("a\n\0{ PROC x(\n\0/* \r \nz;\n", 23), 23, false, 1, 1},
+    {"ALineBeginningWithANulAtFileLevelIsPlain", std::string("\0int f(x) {\n\0}\nz;\n", 18), 18},
+    {"ALineBeginningWithANulLeavesACommentOpen", std::string("\0 */ x\nstill\n", 13), 13, true, 0, 0, false, true, true,
+     true},
+    {"ALineBeginningWithANulStopsAtACtrlZ", std::string("a\n\0x\x1A\n", 6), 2, false, 1, 1},
+    {"ALineBeginningWithANulOverAWindowsEndStops", std::string(60, ' ') + "x;\n" + std::string("\0xxxxxxxxxx\n", 12),
+     63, false, 1, 1},
+    {"ANulAfterALinesFirstByteStops", std::string("a\n \0\n", 5), 2, false, 1, 1},
     {"LoneCarriageReturnStops", "a\nPRO\rC x\n", 2, false, 1, 1},
     {"CarriageReturnLineFeedIsPlain", "a\r\nb\r\n", 6, false, 1, 1},
     {"ALongLineIsLeftToTheFullRules", "a\n" + std::string(999, 'x') + "\n", 2, false, 1, 1},
@@ -348,6 +356,8 @@ TEST(SkippingPlainLines, SameRecordsWithLinesAtEveryWindowOffset)
         "PROCEDURE\n", "func \t\r\n", "SUB(\n", "Processing {\n", "FUNC/**/F\n", "procedure 1x\n",
         "PROC x /* c\n", "return\n", "/*/*/*/*\n", "/**/ // f(x) {\n", "/**/ /* f(x)\n", "*/ * {\n",
         "/**/*" + std::string(100, '{') + "\n", "/*/*" + std::string(70, '(') + "\x1A\n",
+        std::string("\0PROC x {\n", 10), std::string("\0*/ }\n", 6), std::string("\0\x1A\n", 3),
+        std::string("\0P\0R\0O\0C\0 \0M\0a\0i\0n\0\r\0\n", 22),
     };
     const std::string contexts[] = {"void h(void) {\n", "", "/*\n"};
     for (const std::string& context : contexts) {

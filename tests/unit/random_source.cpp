@@ -35,6 +35,7 @@ std::string random_body_line(std::mt19937& random)
     case 1: line.append(990 + random() % 20, random() % 2 ? ' ' : 'x'); break;
     case 2: line += " PROC"; break;
     case 3: line.insert(line.begin() + static_cast<std::ptrdiff_t>(line.size() / 2), '\r'); break;
+    case 4: line.insert(line.begin(), '\0'); break;
     default: break;
     }
     return line;
