@@ -328,7 +328,7 @@ template <WalkKind kind>
         todo = without_lowest_bit(todo);
         if (w.events & bit) {
             size_t here = w.pos + static_cast<size_t>(next);
-            if (here == at.line_start && text[here] == '\0') {
+            if (here == at.line_start && text[here] == '\0') [[unlikely]] {
                 if (uint64_t line = textless_line(text + w.pos, w.line_ends, w.events, next)) {
                     todo &= ~line;  // its braces too
                     continue;
