@@ -97,14 +97,16 @@ constexpr MaskRules file_level_rules{file_level_specials, '\0', false, true};
     WindowMasks rest = classify_window(text + mark, rules);
     // The window from the mark may not reach the line's end (end 64): only
     // a comment word after the comment then lets the walk go on, past the
-    // rest of the line, which no rule reads.
+    // rest of the line, which no rule reads.  Where the walk cannot go on,
+    // the full rules take the line in the state it began in: inside a
+    // comment its "*/" is theirs to find.
     uint64_t ends = rest.line_end & valid_from(mark, len);
     int end = ends ? __builtin_ctzll(ends) : 64;
     size_t line_end = mark + static_cast<size_t>(end);
     if ((ends && too_long(at, line_end)) || (rest.hard & bits_below(end + 1))) return stop_at(at, state.in_comment);
     auto after_comment_word = [&] {
         if (!ends) line_end = end_of_unread_rest(text, len, mark + window_bytes, at, rules);
-        return line_end == no_byte ? stop_at(at, false) : resume_after(at, line_end, false);
+        return line_end == no_byte ? stop_at(at, state.in_comment) : resume_after(at, line_end, false);
     };
 
     if (state.in_comment) {

@@ -263,6 +263,12 @@ const WalkCase walk_cases[] = {
     {"AWordAfterACommentOnALongLineStops", "/**/x" + std::string(100, ' ') + "\nz;\n", 0, false, 1, 1},
     {"ACommentOpenedOnALongLineStops", "/*" + std::string(100, ' ') + "\nz;\n", 0, false, 1, 1},
     {"ASlashAloneAfterACommentIsNoCommentWord", "x\n *//\nz;\n", 2, true, 1, 1, false, true, true, true},
+    // The full rules take such a line from inside the comment, where the
+    // "/*" after its "*/" opens nothing.
+    {"ALongLineAfterTheCommentsEndStopsInTheCommentAtANul",
+     "x\n*///" + std::string(70, 'x') + " /*" + std::string("\0\nz;\n", 5), 2, true, 0, 0, false, true, true, true},
+    {"ALongLineAfterTheCommentsEndStopsInTheCommentWhenTooLongForARead",
+     "x\n*/;" + std::string(1100, 'x') + "\nz;\n", 2, true, 0, 0, false, true, true, true},
 };
 
 class Walks : public testing::TestWithParam<WalkCase> {};
@@ -358,6 +364,7 @@ TEST(SkippingPlainLines, SameRecordsWithLinesAtEveryWindowOffset)
         "/**/*" + std::string(100, '{') + "\n", "/*/*" + std::string(70, '(') + "\x1A\n",
         std::string("\0PROC x {\n", 10), std::string("\0*/ }\n", 6), std::string("\0\x1A\n", 3),
         std::string("\0P\0R\0O\0C\0 \0M\0a\0i\0n\0\r\0\n", 22),
+        "*///" + std::string(70, '\xff') + " /*" + std::string("\0\n", 2),
     };
     const std::string contexts[] = {"void h(void) {\n", "", "/*\n"};
     for (const std::string& context : contexts) {
