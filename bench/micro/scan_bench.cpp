@@ -137,3 +137,5 @@ BENCHMARK_CAPTURE(scan_hostile, open_braces, std::string("{{{{{{{{{{{{{{{{{{{{{{
 BENCHMARK_CAPTURE(scan_hostile, parentheses, std::string("f(g(h(i(j(k(l(m(n(o(p(q(r(s(t(u(v(w(x(y(z(a(b(c(d(e(f(g(h(\n"));
 BENCHMARK_CAPTURE(scan_hostile, comment_marks, std::string("/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*\n"));
 BENCHMARK_CAPTURE(scan_hostile, keywords, std::string("PROCEDURE\n"));
+// A NUL after the first bytes of a line ends the line's text there.
+BENCHMARK_CAPTURE(scan_hostile, nul_after_text, std::string("x\0yz\n", 5));

@@ -6,9 +6,11 @@
 // file's tagged state or the C/C++ detector's state, or one that the
 // skipper makes itself in the very same way.  Every line that holds one of
 // these, in the present state, is looked at more closely:
-// - a NUL or Ctrl-Z byte, or a CR that is not part of a CR LF line end
-//   (the full rules take the line), except in a line whose first byte is
-//   a NUL, which has no text: only a Ctrl-Z in it counts;
+// - a NUL, a Ctrl-Z byte, or a CR that is not part of a CR LF line end:
+//   the full rules take the line, except that a NUL, which ends the line's
+//   text, lets the skipper drop the rest of a line that ends in the same
+//   window and holds no Ctrl-Z after it (every check made before the NUL
+//   on the line holds for the text cut there);
 // - outside a block comment: a first word beginning with PROC, FUNC, STAT,
 //   SUB (or RETU or QUIT while the file has no record), or a second word
 //   beginning with PROC (an assembler definition), in any letter case; the
@@ -282,15 +284,15 @@ template <WalkKind kind>
     return false;
 }
 
-// The bits of a line that begins with a NUL at bit next of the window, up
-// to its line feed, when the line ends in the window and holds no Ctrl-Z;
-// 0 otherwise.  The NUL ends the line's text before it begins, so that no
-// rule acts on the line, whatever follows (UTF-16 text is made of such
-// lines); a Ctrl-Z would still end the file's text.
-//   window   a \n \0 { \0 ( \n        (next = 2)
-//   line     .  . 1  1  1 1  .        the events of bits 2 to 5 are dropped
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline uint64_t textless_line(const char* window, uint64_t line_ends,
-                                                                             uint64_t events, int next)
+// The bits of a line from its first NUL, at bit next of the window, up to
+// its line feed, when the line ends in the window and holds no Ctrl-Z from
+// there on; 0 otherwise.  The NUL ends the line's text, so that no rule
+// acts on what follows it (UTF-16 text is made of lines that begin with
+// one); a Ctrl-Z would still end the file's text.
+//   window   a \n x \0 { ( \n        (next = 3)
+//   line     .  . . 1  1 1  .        the events of bits 3 to 5 are dropped
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline uint64_t line_after_nul(const char* window, uint64_t line_ends,
+                                                                              uint64_t events, int next)
 {
     uint64_t ends = line_ends & ~bits_below(next);
     if (!ends) return 0;
@@ -327,9 +329,9 @@ template <WalkKind kind>
         uint64_t bit = lowest_bit(todo);
         todo = without_lowest_bit(todo);
         if (w.events & bit) {
-            size_t here = w.pos + static_cast<size_t>(next);
-            if (here == at.line_start && text[here] == '\0') [[unlikely]] {
-                if (uint64_t line = textless_line(text + w.pos, w.line_ends, w.events, next)) {
+            // Every NUL is an event, so this is the line's first.
+            if (text[w.pos + static_cast<size_t>(next)] == '\0') [[unlikely]] {
+                if (uint64_t line = line_after_nul(text + w.pos, w.line_ends, w.events, next)) {
                     todo &= ~line;  // its braces too
                     continue;
                 }

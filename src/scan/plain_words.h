@@ -115,14 +115,23 @@ bool is_one_of_words(const char* text, size_t len, const ListWord (&words)[N])
     return false;
 }
 
-// Whether only blanks and tabs stand from p to the line feed at end, the CR
-// of a CR LF line end aside.
+// Whether only blanks and tabs stand from p to end, where the line's text
+// ends, the CR of a CR LF line end aside.
 inline bool only_blanks_before(const char* p, const char* end)
 {
     if (end[-1] == '\r') --end;
     for (; p < end; ++p)
         if (*p != ' ' && *p != '\t') return false;
     return true;
+}
+
+// Where the text of the line that holds the len bytes at text ends: at its
+// line feed, or at a NUL before it; nullptr when neither comes.
+inline const char* line_text_end(const char* text, size_t len)
+{
+    const char* end = static_cast<const char*>(memchr(text, '\n', len));
+    const char* nul = static_cast<const char*>(memchr(text, '\0', end ? static_cast<size_t>(end - text) : len));
+    return nul ? nul : end;
 }
 
 }  // namespace plain_words_detail
@@ -210,13 +219,13 @@ inline bool first_word_leaves_line_plain(const char* word, size_t word_len, bool
     return only_blanks_after || !is_one_of_words(word, word_len, definition_keywords);
 }
 
-// first_word_leaves_line_plain for the first word at word of a line that
-// ends in the line feed at end.
+// first_word_leaves_line_plain for the first word at word of a line whose
+// text ends at end, its line feed or its first NUL.
 inline bool first_word_in_line_is_plain(const char* word, const char* end, bool tagged)
 {
     using namespace plain_words_detail;
     size_t word_len = 0;
-    while (!is_word_delimiter(word[word_len])) ++word_len;  // the line feed ends it at the latest
+    while (word + word_len < end && !is_word_delimiter(word[word_len])) ++word_len;
     return first_word_leaves_line_plain(word, word_len, only_blanks_before(word + word_len, end), tagged);
 }
 
@@ -224,12 +233,13 @@ inline bool first_word_in_line_is_plain(const char* word, const char* end, bool 
 // or the static prefix is plain as far as that word goes: the static prefix
 // as above, any other word as first_word_leaves_line_plain says.  A "/*"
 // anywhere in the line could blank a word into place ("PROC/**/Go"), so
-// such a line is left to the full rules.
+// such a line is left to the full rules.  A NUL ends the word and the
+// line's text: "RETU\0x" is RETU, "PROC \0Go" has no name.
 inline bool first_word_is_plain(const char* text, size_t len, size_t first, bool tagged)
 {
     using namespace plain_words_detail;
     if (begins_static_prefix(text + first)) return static_prefix_is_plain(text, len, first, tagged);
-    const char* end = static_cast<const char*>(memchr(text + first, '\n', len - first));
+    const char* end = line_text_end(text + first, len - first);
     if (!end || holds_comment_open(text + first, end)) return false;
     return first_word_in_line_is_plain(text + first, end, tagged);
 }

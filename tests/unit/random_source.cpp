@@ -36,6 +36,7 @@ std::string random_body_line(std::mt19937& random)
     case 2: line += " PROC"; break;
     case 3: line.insert(line.begin() + static_cast<std::ptrdiff_t>(line.size() / 2), '\r'); break;
     case 4: line.insert(line.begin(), '\0'); break;
+    case 5: line.insert(random() % (line.size() + 1), 1, '\0'); break;
     default: break;
     }
     return line;
@@ -47,6 +48,7 @@ std::string random_line(std::mt19937& random, int& name)
     std::string line = definition_lines[random() % std::size(definition_lines)];
     size_t at = line.find("NAME");
     line.replace(at, 4, std::string("N").append(std::to_string(name++)));
+    if (random() % 30 == 0) line.insert(random() % (line.size() + 1), 1, '\0');
     return line;
 }
 
