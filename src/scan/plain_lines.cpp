@@ -8,9 +8,9 @@
 // these, in the present state, is looked at more closely:
 // - a NUL, a Ctrl-Z byte, or a CR that is not part of a CR LF line end:
 //   the full rules take the line, except that a NUL, which ends the line's
-//   text, lets the skipper drop the rest of a line that ends in the same
-//   window and holds no Ctrl-Z after it (every check made before the NUL
-//   on the line holds for the text cut there);
+//   text, lets the skipper drop the rest of the line when no Ctrl-Z follows
+//   it there and the line fits in one line read (every check made before
+//   the NUL on the line holds for the text cut there);
 // - outside a block comment: a first word beginning with PROC, FUNC, STAT,
 //   SUB (or RETU or QUIT while the file has no record), or a second word
 //   beginning with PROC (an assembler definition), in any letter case; the
@@ -33,7 +33,9 @@
 // are left to the full rules, which read them piece by piece.
 #include "scan/plain_lines.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "scan/line_masks.h"
@@ -161,6 +163,8 @@ struct Window {
     size_t pos = 0;            // of its first byte in the text
     uint64_t line_ends = 0;
     uint64_t first_bytes = 0;  // of the lines' first words
+    uint64_t second_bytes = 0;  // of their second words
+    uint64_t delimiters = 0;    // blanks, tabs, CRs and LFs
     uint64_t hits = 0;         // word_hits
     uint64_t events = 0;       // the bytes that may act, hits included
     Braces braces;             // counted, inside a body
@@ -205,6 +209,34 @@ template <WalkKind kind>
     }
     carry_open_first(at, w);
     return true;
+}
+
+// Of the first words at first_hits, which may be list words, those of lines
+// that end in the window with nothing after the word but blanks and no
+// other event on the line after it: the word rules leave such a line
+// alone, as no name and no PROC follows the word, unless the word is a
+// top-level code word of a file with no record yet.  What else the line
+// holds (a brace in the word, "PROC{") is walked like any other line's.
+//   text     P R O C E D U R E _ | F u n c _ x | S U B |
+//   first    1 . . . . . . . . . . 1 . . . . . . 1 . . .
+//   second   . . . . . . . . . . . . . . . . 1 . . . . .
+//   plain    1 . . . . . . . . . . . . . . . . . 1 . . .   ("Func x" has a name)
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline uint64_t lone_plain_words(const char* window,
+                                                                                const Window& w,
+                                                                                uint64_t first_hits, bool tagged)
+{
+    uint64_t plain = 0;
+    for (; first_hits; first_hits = without_lowest_bit(first_hits)) {
+        int at = lowest_index(first_hits);
+        uint64_t ends = w.line_ends & ~bits_below(at + 1);
+        if (!ends) break;  // the later hits' lines do not end in the window either
+        uint64_t rest = bits_below(lowest_index(ends)) & ~bits_below(at + 1);
+        if ((w.events | w.second_bytes) & rest) continue;
+        int word_end = lowest_index(w.delimiters & ~bits_below(at + 1));  // the line feed at the latest
+        if (!first_word_leaves_line_plain(window + at, static_cast<size_t>(word_end - at), true, tagged)) continue;
+        plain |= uint64_t{1} << at;
+    }
+    return plain;
 }
 
 // first_word_is_plain for the first word at bit next of the window at pos,
@@ -284,33 +316,79 @@ template <WalkKind kind>
     return false;
 }
 
-// The bits of a line from its first NUL, at bit next of the window, up to
-// its line feed, when the line ends in the window and holds no Ctrl-Z from
-// there on; 0 otherwise.  The NUL ends the line's text, so that no rule
-// acts on what follows it (UTF-16 text is made of lines that begin with
-// one); a Ctrl-Z would still end the file's text.
-//   window   a \n x \0 { ( \n        (next = 3)
-//   line     .  . . 1  1 1  .        the events of bits 3 to 5 are dropped
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline uint64_t line_after_nul(const char* window, uint64_t line_ends,
-                                                                              uint64_t events, int next)
+// The bits from the first NUL of each line, from the one at bit next of
+// the window (the first of its line) on, up to the line's line feed, for
+// lines that end in the window: what follows a NUL is no text, so that no
+// rule acts on it (UTF-16 text is made of lines that begin with one).  0
+// when the line of the NUL at next does not end in the window, or when a
+// Ctrl-Z, which would end the file's text, follows it in the window.
+// Each line's first NUL is the first bit of nuls | ends in it: subtracting
+// the bit at the start of each line borrows up to the first such bit (the
+// line feed at the latest), and XOR keeps the bits that changed.
+//   window        x \0 y \0 | \0 z | a b
+//   nuls | ends   . 1  . 1  1 1  . 1 . .
+//   starts        . 1  . .  . 1  . . 1 .    (next, and after each LF)
+//   first         . 1  . .  . 1  . . . .    (& nuls)
+//   cut           . 1  1 1  . 1  1 . . .    (to each line's end, LF kept)
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline uint64_t lines_after_nuls(const char* window,
+                                                                                uint64_t line_ends, int next)
 {
-    uint64_t ends = line_ends & ~bits_below(next);
+    uint64_t from = ~bits_below(next);
+    uint64_t ends = line_ends & from;
     if (!ends) return 0;
-    uint64_t line = bits_below(lowest_index(ends)) & ~bits_below(next);
-    for (uint64_t e = events & line; e; e = without_lowest_bit(e))
-        if (window[lowest_index(e)] == text_end_byte) return 0;
-    return line;
+    TextEndMasks t = classify_text_ends(window);
+    if (t.ctrl_z & from) return 0;
+    uint64_t nuls = t.nul & from & bits_below(63 - __builtin_clzll(ends));
+    uint64_t marks = nuls | ends;
+    uint64_t starts = (uint64_t{1} << next) | (ends << 1);
+    uint64_t borrowed;
+    __builtin_sub_overflow(marks, starts, &borrowed);
+    uint64_t first = marks & (marks ^ borrowed) & nuls;
+    return spans_to_ends(first, ends) & ~ends;
+}
+
+// The line feed of the line whose text the NUL at nul ends, when it comes
+// within one line read of the line's start with no Ctrl-Z before it;
+// no_byte otherwise.
+inline size_t end_of_line_after_nul(const char* text, size_t len, size_t nul, const WalkPosition& at)
+{
+    size_t limit = std::min(len, at.line_start + line_read_limit);
+    if (limit <= nul) return no_byte;
+    const char* from = text + nul;
+    const char* end = static_cast<const char*>(memchr(from, '\n', limit - nul));
+    if (!end || memchr(from, text_end_byte, static_cast<size_t>(end - from))) return no_byte;
+    return static_cast<size_t>(end - text);
+}
+
+// What the first NUL of a line, at bit next of the window, takes out of the
+// walk: the bits of lines_after_nuls; when its line runs on past the
+// window, every bit from next on, with cut_until set to the line feed; 0
+// when the full rules must take the line.
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline uint64_t cut_at_nul(const char* text, size_t len,
+                                                                          const Window& w, int next,
+                                                                          const WalkPosition& at, size_t& cut_until)
+{
+    if (uint64_t cut = lines_after_nuls(text + w.pos, w.line_ends, next)) return cut;
+    size_t end = end_of_line_after_nul(text, len, w.pos + static_cast<size_t>(next), at);
+    if (end == no_byte) return 0;
+    if (end >= w.pos + window_bytes) {
+        cut_until = end;
+        return ~bits_below(next);
+    }
+    return bits_from_to(next, static_cast<int>(end - w.pos) - 1);
 }
 
 // Walks a window that holds events event by event, with the lines between
 // them: true when the walk goes on after it, false with walked set when it
-// ends in it.
+// ends in it.  A NUL whose line runs on past the window sets cut_until to
+// its line feed: the events before it are no longer the line's text.
 template <WalkKind kind>
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool walk_events(const char* text, size_t len,
                                                                        const WalkState& state,
                                                                        const NibbleSet& specials,
                                                                        const Window& w, WalkPosition& at,
-                                                                       size_t& pending_until, Walked& walked)
+                                                                       size_t& pending_until, size_t& cut_until,
+                                                                       Walked& walked)
 {
     uint64_t todo = w.events | w.braces.opens | w.braces.closes;
     uint64_t ends = w.line_ends;
@@ -329,10 +407,10 @@ template <WalkKind kind>
         uint64_t bit = lowest_bit(todo);
         todo = without_lowest_bit(todo);
         if (w.events & bit) {
-            // Every NUL is an event, so this is the line's first.
+            // Every NUL is an event, so this is the first of its line.
             if (text[w.pos + static_cast<size_t>(next)] == '\0') [[unlikely]] {
-                if (uint64_t line = line_after_nul(text + w.pos, w.line_ends, w.events, next)) {
-                    todo &= ~line;  // its braces too
+                if (uint64_t cut = cut_at_nul(text, len, w, next, at, cut_until)) {
+                    todo &= ~cut;  // braces too
                     continue;
                 }
             }
@@ -358,6 +436,7 @@ template <WalkKind kind>
     at.depth = state.depth;
     WordCarries carries;
     size_t pending_until = 0;  // a name pending since a '(' is discarded here
+    size_t cut_until = 0;      // the line feed of a line whose text a NUL ended
     for (size_t pos = 0; pos < len; pos += window_bytes) {
         QuickMasks m = classify_quick<kind>(text + pos, tables);
         uint64_t valid = valid_from(pos, len);
@@ -367,17 +446,34 @@ template <WalkKind kind>
         if constexpr (kind != WalkKind::comment) {
             LineWords words = find_line_words(m, w.line_ends, valid, carries);
             w.first_bytes = words.first;
+            w.second_bytes = words.second;
+            w.delimiters = m.delimiter;
             w.hits = word_hits(text + pos, m.initial, words, state.tagged);
         }
         w.events = (m.events | w.hits) & valid;
         if constexpr (kind == WalkKind::body)
             if (m.braces & valid) w.braces = counted_braces(text, pos, valid, w.line_ends, w.first_bytes, at);
+        if (cut_until > pos) [[unlikely]] {
+            uint64_t kept = ~bits_below(static_cast<int>(std::min<size_t>(cut_until - pos, window_bytes)));
+            w.events &= kept;
+            w.hits &= kept;
+            w.braces.opens &= kept;
+            w.braces.closes &= kept;
+        }
+        if constexpr (kind != WalkKind::comment) {
+            if (uint64_t first_hits = w.hits & w.first_bytes) [[unlikely]] {
+                uint64_t plain = lone_plain_words(text + pos, w, first_hits, state.tagged);
+                w.hits &= ~plain;
+                w.events &= ~plain;
+            }
+        }
 
         if (takes_whole_window(w, at)) {
             if (!take_window<kind>(at, w)) return stop_at(at, state.in_comment);
         } else {
             Walked walked;
-            if (!walk_events<kind>(text, len, state, specials, w, at, pending_until, walked)) return walked;
+            if (!walk_events<kind>(text, len, state, specials, w, at, pending_until, cut_until, walked))
+                return walked;
             carry_open_first(at, w);
         }
         if (pos + window_bytes - at.line_start > line_read_limit) return stop_at(at, state.in_comment);
