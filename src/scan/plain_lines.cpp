@@ -360,6 +360,23 @@ inline size_t end_of_line_after_nul(const char* text, size_t len, size_t nul, co
     return static_cast<size_t>(end - text);
 }
 
+// Whether a walk that ends at the end of a line, the line feed in window
+// w, goes on in a state of the same kind: a comment that opens and closes
+// on the line, or braces that leave the depth on the same side of 0.  The
+// walk then goes on in w after that line.
+template <WalkKind kind>
+inline bool goes_on_in_window(const Walked& walked, const Window& w, const WalkState& state)
+{
+    if (!walked.resume || walked.taken > w.pos + window_bytes) return false;
+    switch (kind) {
+    case WalkKind::comment: return walked.in_comment;
+    case WalkKind::code: return !walked.in_comment && (!state.c_parsing || walked.depth == 0);
+    case WalkKind::body: return !walked.in_comment && walked.depth != 0;
+    case WalkKind::pending: return !walked.in_comment;
+    }
+    return false;
+}
+
 // What the first NUL of a line, at bit next of the window, takes out of the
 // walk: the bits of lines_after_nuls; when its line runs on past the
 // window, every bit from next on, with cut_until set to the line feed; 0
@@ -380,8 +397,10 @@ inline size_t end_of_line_after_nul(const char* text, size_t len, size_t nul, co
 
 // Walks a window that holds events event by event, with the lines between
 // them: true when the walk goes on after it, false with walked set when it
-// ends in it.  A NUL whose line runs on past the window sets cut_until to
-// its line feed: the events before it are no longer the line's text.
+// ends in it, at the start of a line or at the end of one after which the
+// state changes its kind (goes_on_in_window).  A NUL whose line runs on
+// past the window sets cut_until to its line feed: the events before it
+// are no longer the line's text.
 template <WalkKind kind>
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool walk_events(const char* text, size_t len,
                                                                        const WalkState& state,
@@ -414,14 +433,21 @@ template <WalkKind kind>
                     continue;
                 }
             }
-            if (!on_event<kind>(text, len, state, specials, w, next, at, pending_until, walked)) return false;
-            continue;
+            if (on_event<kind>(text, len, state, specials, w, next, at, pending_until, walked)) continue;
+        } else {
+            // A counted brace of a body; the one that closes it ends the
+            // walk in this state.
+            at.open_delta += (w.braces.opens & bit) ? 1 : -1;
+            if (static_cast<uint16_t>(at.depth + at.open_delta) != 0) continue;
+            walked = rest_after_brace(text, len, w.pos + static_cast<size_t>(next), at, state);
         }
-        // A counted brace of a body; the one that closes it ends the walk
-        // in this state.
-        at.open_delta += (w.braces.opens & bit) ? 1 : -1;
-        if (static_cast<uint16_t>(at.depth + at.open_delta) == 0)
-            return walked = rest_after_brace(text, len, w.pos + static_cast<size_t>(next), at, state), false;
+        // The walk ends at the event, unless the event's line has been
+        // walked to its end and the walk goes on in the same kind of state.
+        if (!goes_on_in_window<kind>(walked, w, state)) return false;
+        uint64_t done = bits_below(static_cast<int>(walked.taken - w.pos));
+        todo &= ~done;
+        ends &= ~done;
+        at = WalkPosition{walked.taken, walked.depth, 0, no_byte};
     }
 }
 
@@ -482,11 +508,11 @@ template <WalkKind kind>
 }
 
 // The walk of the state's kind, with its special bytes and initials.
-Walked walk_in_state(const char* text, size_t len, const WalkState& state, bool c_parsing)
+Walked walk_in_state(const char* text, size_t len, const WalkState& state)
 {
     if (state.in_comment) return walk<WalkKind::comment>(text, len, state, text_end_specials, no_initials);
     const NibbleSet& initials = state.tagged ? tagged_initials : untagged_initials;
-    if (!c_parsing) return walk<WalkKind::code>(text, len, state, text_end_specials, initials);
+    if (!state.c_parsing) return walk<WalkKind::code>(text, len, state, text_end_specials, initials);
     if (state.pending) return walk<WalkKind::pending>(text, len, state, pending_specials, initials);
     if (state.depth == 0) return walk<WalkKind::code>(text, len, state, file_level_specials, initials);
     return walk<WalkKind::body>(text, len, state, text_end_specials, initials);
@@ -500,10 +526,10 @@ size_t skip_plain_lines(FileScan& scan, const char* text, size_t len)
     if (!context.settings.skip_plain_lines) return 0;
     CDetectorState& detector = context.detector;
     WalkState state{scan.in_block_comment, scan.file_tagged, detector.pending,
-                    static_cast<uint16_t>(detector.brace_depth)};
+                    static_cast<uint16_t>(detector.brace_depth), context.settings.c_parsing};
     size_t taken = 0;
     for (;;) {
-        Walked walked = walk_in_state(text + taken, len - taken, state, context.settings.c_parsing);
+        Walked walked = walk_in_state(text + taken, len - taken, state);
         taken += walked.taken;
         state.depth = walked.depth;
         state.in_comment = walked.in_comment;

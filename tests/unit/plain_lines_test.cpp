@@ -219,6 +219,9 @@ const WalkCase walk_cases[] = {
     {"ABraceAtFileLevelWithMoreOnTheLine", "enum { a, b(c) } x;\nint g(y)\n", 20, false, 0, 0},
     {"AParenthesisBackAtFileLevelStops", "enum { a } b(c);\n", 0, false, 0, 0},
     {"AStrayBraceAtFileLevel", "}\nx;\n", 5, false, 0, -1},
+    {"ABodyClosedAndOpenedOnALineGoesOn", "} else {\n  x;\n}\n", 16, false, 1, 0},
+    {"AParenthesisAfterBracePairsStops", "{}\n{ }\nint f(x)\n", 7},
+    {"AKeywordAfterWholeCommentsStops", "/**/\n/*/\nFUNCTION F\n", 9},
     {"NegativeDepthCountsUpTowardZero", "}\n}\n{\n", 6, false, -3, -4},
     {"BracesOfCommentWordLinesDoNotCount", "* {\n; {\n// {\n/x {\n", 18, false, 1, 2},
     {"ALineOnlyAfterItsLineFeed", "a;\nb {", 3, false, 1, 1},
@@ -401,7 +404,7 @@ TEST(SkippingPlainLines, SameRecordsWithLinesAtEveryWindowOffset)
         std::string("a\0", 2) + std::string(70, '}') + "\n", std::string("x\0", 2) + std::string(70, ' ') + "*/ f(y) {\n",
         std::string("\0", 1) + std::string(80, 'x') + " PROC\x1A\n",
         std::string("a\0}\n\0\0}\n{\0\0{\nb;\0}\n", 18), std::string("x\0(\nf(y)\0;\n", 11),
-        std::string("a\0*/\n*/\0\n", 9),
+        std::string("a\0*/\n*/\0\n", 9), "{}\n{}\n", "/**/\n/*/\n{ /* c */ }\n", "} else {\n} f(x)\n",
     };
     const std::string contexts[] = {"void h(void) {\n", "", "/*\n"};
     for (const std::string& context : contexts) {
