@@ -266,6 +266,37 @@ template <WalkKind kind>
                                         (rest & ~delimiters) == 0, tagged);
 }
 
+// rest_after_brace for a brace at file level, at bit next of window w, on a
+// line that ends in w: the window's events are those of the file level (its
+// braces, '(', the bytes that end a text, a lone CR, "/*" and the word
+// hits), so that they tell what acts in the rest of the line without a
+// look of its own: braces, and a '(' while the depth is off 0.  False when
+// the line does not end in w.
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool braces_to_line_end(const char* text, const Window& w,
+                                                                              int next, WalkPosition& at,
+                                                                              Walked& walked)
+{
+    uint64_t ends = w.line_ends & ~bits_below(next + 1);
+    if (!ends) return false;
+    int end = lowest_index(ends);
+    size_t line_end = w.pos + static_cast<size_t>(end);
+    uint16_t depth = static_cast<uint16_t>(at.depth + at.open_delta);
+    uint64_t rest = bits_from_to(next + 1, end - 1);
+    bool plain = !too_long(at, line_end);
+    for (uint64_t e = w.events & rest; plain && e; e = without_lowest_bit(e)) {
+        char c = text[w.pos + static_cast<size_t>(lowest_index(e))];
+        if (c == open_brace || c == close_brace) depth = static_cast<uint16_t>(depth + (c == open_brace ? 1 : -1));
+        else plain = c == open_paren && depth != 0;
+    }
+    if (!plain) {
+        walked = stop_at(at, false);
+        return true;
+    }
+    at.open_delta = static_cast<int16_t>(static_cast<uint16_t>(depth - at.depth));
+    walked = resume_after(at, line_end, false);
+    return true;
+}
+
 // What one event of a window does: true when the walk goes on in the
 // window, false with walked set when it ends here.
 template <WalkKind kind>
@@ -296,7 +327,8 @@ template <WalkKind kind>
         size_t first = first_word_of_line(at, w.pos, w.first_bytes & bits_below(next + 1));
         if (is_comment_word(text + first)) return true;
         at.open_delta += *byte == open_brace ? 1 : -1;
-        return walked = rest_after_brace(text, len, here, at, state), false;
+        if (!braces_to_line_end(text, w, next, at, walked)) walked = rest_after_brace(text, len, here, at, state);
+        return false;
     }
     // A first word that only looked like a list word, a keyword without a
     // name, or a static prefix before a word that is no keyword changes
