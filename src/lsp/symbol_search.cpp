@@ -3,6 +3,7 @@
 #include "lsp/symbol_search.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "lsp/source_text.h"
 
@@ -40,17 +41,28 @@ MatchRank rank_of(std::string_view name, std::string_view folded, std::string_vi
 
 }  // namespace
 
-FoldedNames fold_names(const TagsIndex& index)
+FoldedNames fold_names(const TagsIndex& index, const std::atomic<bool>* stop)
 {
     FoldedNames folded;
     folded.cased = index.text;
+    // The stop is looked at once per this many records.
+    constexpr size_t stop_check = 4096;
+    auto stopped = [&](size_t record) {
+        return stop && record % stop_check == 0 && stop->load(std::memory_order_relaxed);
+    };
     // Counted first and reserved whole, so that the text never grows by
     // copying: at a million names, a copy would hold it twice and more at
     // once.
     size_t records = 0;
     size_t name_bytes = 0;
     std::string_view name;
-    for (RecordWalk walk(index); walk.next_name(name) != no_record; ++records) name_bytes += name.size();
+    for (RecordWalk walk(index); walk.next_name(name) != no_record; ++records) {
+        if (stopped(records)) {
+            records = name_bytes = 0;
+            break;
+        }
+        name_bytes += name.size();
+    }
     folded.text.resize(name_bytes + records);
     folded.start.resize(records + 1);
     folded.offset.resize(records);
@@ -62,7 +74,7 @@ FoldedNames fold_names(const TagsIndex& index)
     size_t record = 0;
     for (RecordWalk walk(index); record < records; ++record) {
         uint32_t offset = walk.next_name(name);
-        if (offset == no_record || static_cast<size_t>(end - out) < name.size() + 1) break;
+        if (offset == no_record || stopped(record) || static_cast<size_t>(end - out) < name.size() + 1) break;
         folded.start[record] = static_cast<uint32_t>(out - folded.text.data());
         folded.offset[record] = offset;
         for (char c : name) *out++ = fold_case(c);
@@ -73,6 +85,22 @@ FoldedNames fold_names(const TagsIndex& index)
     folded.offset.resize(record);
     folded.text.resize(static_cast<size_t>(out - folded.text.data()));
     return folded;
+}
+
+void NameFolding::start(const TagsIndex& index)
+{
+    // The copy of the index shares the text, which nothing writes, and
+    // makes no tables of its own: fold_names reads only the text.
+    try {
+        folding_ = std::async(std::launch::async, [index, stop = &stop_] { return fold_names(index, stop); });
+    } catch (const std::system_error&) {
+    }
+}
+
+const FoldedNames& NameFolding::names(const TagsIndex& index)
+{
+    if (!names_) names_ = folding_.valid() ? folding_.get() : fold_names(index);
+    return *names_;
 }
 
 std::vector<SymbolMatch> match_symbols(const FoldedNames& folded, std::string_view query)

@@ -26,6 +26,8 @@ public:
     // it cannot be opened, is no regular file or is larger.  An empty file
     // maps to no bytes.  The stamp is that of the file as it was opened.
     static std::unique_ptr<MappedFile> open(const std::string& path, size_t limit);
+    // The bytes leave the process at once; the unmapping may end later, on
+    // another thread.
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;

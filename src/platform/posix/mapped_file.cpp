@@ -9,6 +9,8 @@
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +80,23 @@ struct Descriptor {
     }
 };
 
+// Lets go of a mapping.  When the file was deleted or renamed over since
+// it was mapped, the mapping holds the file's last reference, and taking it
+// away frees the file's pages from the page cache too: some 15 ms for a
+// tags file of 64 MiB, which the request that reads the new file would
+// wait for.  So the pages leave the process here, which makes its memory
+// drop at once (a reading of the new file is never held beside them), and
+// the unmapping itself, with that freeing, is done on a thread of its own.
+void unmap(void* start, size_t size)
+{
+    madvise(start, size, MADV_DONTNEED);
+    try {
+        std::thread([start, size] { munmap(start, size); }).detach();
+    } catch (const std::system_error&) {
+        munmap(start, size);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<MappedFile> MappedFile::open(const std::string& path, size_t limit)
@@ -111,7 +130,7 @@ MappedFile::~MappedFile()
 {
     if (slot_ < 0) return;
     live_mappings[static_cast<size_t>(slot_)].start.store(0);
-    munmap(start_, size_);
+    unmap(start_, size_);
 }
 
 bool MappedFile::cut_short() const
