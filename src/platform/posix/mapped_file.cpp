@@ -7,6 +7,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -80,20 +82,27 @@ struct Descriptor {
     }
 };
 
-// Lets go of a mapping.  When the file was deleted or renamed over since
-// it was mapped, the mapping holds the file's last reference, and taking it
-// away frees the file's pages from the page cache too: some 15 ms for a
-// tags file of 64 MiB, which the request that reads the new file would
-// wait for.  So the pages leave the process here, which makes its memory
-// drop at once (a reading of the new file is never held beside them), and
-// the unmapping itself, with that freeing, is done on a thread of its own.
-void unmap(void* start, size_t size)
+// Closes the descriptor of a file whose mapping is gone.  When the file was
+// deleted or renamed over since it was mapped, the descriptor is its last
+// reference, and closing it frees the file's pages from the page cache:
+// some 15 ms for a tags file of 64 MiB, which the request that reads the
+// new file would wait for, or contend with.  So it is closed on a thread of
+// its own, at the lowest priority where the system has one: no request
+// waits for that work.  The descriptor is kept open while the file is
+// mapped so that the unmapping, which holds the process's memory map, is
+// cheap and done at once by the thread that lets go.
+void close_later(int descriptor)
 {
-    madvise(start, size, MADV_DONTNEED);
     try {
-        std::thread([start, size] { munmap(start, size); }).detach();
+        std::thread([descriptor] {
+#ifdef SCHED_IDLE
+            sched_param lowest = {};
+            pthread_setschedparam(pthread_self(), SCHED_IDLE, &lowest);
+#endif
+            close(descriptor);
+        }).detach();
     } catch (const std::system_error&) {
-        munmap(start, size);
+        close(descriptor);
     }
 }
 
@@ -123,6 +132,8 @@ std::unique_ptr<MappedFile> MappedFile::open(const std::string& path, size_t lim
     mapped->start_ = start;
     mapped->size_ = size;
     mapped->slot_ = slot;
+    mapped->descriptor_ = file.fd;
+    file.fd = -1;
     return mapped;
 }
 
@@ -130,7 +141,8 @@ MappedFile::~MappedFile()
 {
     if (slot_ < 0) return;
     live_mappings[static_cast<size_t>(slot_)].start.store(0);
-    unmap(start_, size_);
+    munmap(start_, size_);
+    close_later(descriptor_);
 }
 
 bool MappedFile::cut_short() const
