@@ -26,9 +26,10 @@ struct FoldedNames {
     std::vector<uint32_t> offset;   // of each record's line in cased
 };
 // Reads only the text of the index (never its tables), so that it may run
-// on another thread while the index is used.  Once stop is set it ends
-// soon, with only the names folded so far (none, or some of them).
-FoldedNames fold_names(const TagsIndex& index, const std::atomic<bool>* stop = nullptr);
+// on another thread while the index is used; in this many parts at once,
+// each on a thread of its own, with the same names for any number.  Once
+// stop is set it ends soon, with only the names folded so far.
+FoldedNames fold_names(const TagsIndex& index, size_t parts = 1, const std::atomic<bool>* stop = nullptr);
 
 // The folded names of one reading of a tags file, made on a thread of
 // their own as soon as the file is read, so that the first search, which
@@ -48,6 +49,8 @@ public:
     const FoldedNames& names(const TagsIndex& index);
 
 private:
+    // As many as the size of the text calls for (text_parts_for).
+    static size_t parts_of(const TagsIndex& index);
     std::atomic<bool> stop_{false};  // outlives the folding, which reads it
     std::future<FoldedNames> folding_;
     std::optional<FoldedNames> names_;
