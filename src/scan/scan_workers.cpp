@@ -39,7 +39,12 @@ namespace {
 
 constexpr int max_scan_workers = 8;
 // Files listed ahead of the one the main thread takes back, per worker.
-constexpr size_t jobs_per_worker = 4;
+constexpr size_t jobs_per_worker = 32;
+// The ring is filled again only once this share of it is free (a quarter):
+// each listing may wake the workers, and a wake-up costs more than a small
+// file takes to scan, so files are listed by the dozen rather than one by
+// one as they are taken back.
+constexpr size_t refill_share = 4;
 // How often the main thread, waiting for a file, looks for an interrupt.
 constexpr std::chrono::milliseconds interrupt_poll{50};
 
@@ -203,10 +208,12 @@ bool scan_first_stretch(ScanContext& context, DirSearch& search, ScanTally& tall
     return true;
 }
 
-// Lists matches while the ring has room; more is true while the search
-// stands on a match not listed yet.
+// Lists matches while the ring has room, once a quarter of it is free;
+// more is true while the search stands on a match not listed yet.  A ring
+// with nothing listed is always free enough.
 void list_matches(ScanAhead& ahead, DirSearch& search, bool& more)
 {
+    if (ahead.ring.room() < ahead.ring.capacity() / refill_share) return;
     size_t listed = ahead.ring.listed();
     for (size_t room = ahead.ring.room(); more && room > 0; --room) {
         FileJob& job = job_at(ahead, listed);
