@@ -188,7 +188,7 @@ int run_once(RunState& run, int argc, char** argv, int scan_workers)
 
     if (run.scanned.records > 0) {
         run.line_count += run.scanned.records;
-        sort_tags_file(run.tags.file, run.line_count);
+        sort_tags_file(run.tags.file, run.line_count, run.settings.workers);
         print_summary(run);
     } else {
         finish_without_records(run);
