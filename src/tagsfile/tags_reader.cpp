@@ -389,6 +389,21 @@ std::shared_ptr<const TagsTables> make_tables_with(const TagsIndex& index, bool 
     return tables;
 }
 
+// The offset of the first Ctrl-Z byte, or npos.  The search reads every
+// page of a mapped file, the first time each is read: a large text is
+// searched in parts at once, and the first part that holds one tells.
+size_t first_end_of_file_byte(std::string_view text)
+{
+    size_t parts = text_parts_for(text.size());
+    size_t part_size = text.size() / parts + 1;
+    std::vector<size_t> found(parts, std::string_view::npos);
+    walk_parts_at_once(parts, [&](size_t part) {
+        size_t from = std::min(text.size(), part * part_size);
+        found[part] = text.substr(0, std::min(text.size(), from + part_size)).find(end_of_file_byte, from);
+    });
+    return *std::min_element(found.begin(), found.end());
+}
+
 }  // namespace
 
 std::shared_ptr<const TagsTables> make_tables(const TagsIndex& index, size_t parts)
@@ -439,7 +454,7 @@ TagsIndex index_tags_text(std::shared_ptr<const void> owner, std::string_view te
 {
     TagsIndex index;
     index.owner = std::move(owner);
-    size_t end_of_file = text.find(end_of_file_byte);
+    size_t end_of_file = first_end_of_file_byte(text);
     if (end_of_file != std::string_view::npos) text = text.substr(0, end_of_file);
     // Offsets are 32 bits and no_record is the largest.
     if (text.size() >= no_record) text = text.substr(0, text.rfind('\n', no_record - 1) + 1);

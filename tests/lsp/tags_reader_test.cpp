@@ -201,6 +201,34 @@ TEST(TextParts, TheTablesAreTheSameInAnyNumberOfParts)
     EXPECT_EQ(make_tables(index, 5)->by_last_part.size(), 5u);
 }
 
+// A Ctrl-Z ends the text wherever it lies, also in a text large enough to
+// be searched for it in parts at once: the first one found tells, in
+// whichever part it is.
+TEST(TextParts, TheFirstCtrlZEndsTheText)
+{
+    const std::string line = "A\ta.c\t1\n";
+    std::string large;
+    while (large.size() < 3 * smallest_text_part) large += line;
+    const size_t size = large.size();
+    struct Case {
+        const char* what;
+        std::vector<size_t> ctrl_z_at;
+        size_t text_size;
+    };
+    const Case cases[] = {
+        {"none", {}, size},
+        {"near the end only", {size - 3}, size - 3},
+        {"in the middle and near the end", {size / 2 + 1, size - 3}, size / 2 + 1},
+        {"near the start and later", {5, size / 2, size - 1}, 5},
+        {"at a part's first byte", {size / 3 + 1, size - 1}, size / 3 + 1},
+    };
+    for (const Case& c : cases) {
+        std::string text = large;
+        for (size_t at : c.ctrl_z_at) text[at] = '\x1a';
+        EXPECT_EQ(read_tags_text(text).text.size(), c.text_size) << c.what;
+    }
+}
+
 // Another program cuts the tags file short while it is mapped (a rewrite
 // in place): reading the lost pages gives zeros instead of a bus error,
 // the mapping says so, and the server reads the file again.
