@@ -163,8 +163,6 @@ struct Window {
     size_t pos = 0;            // of its first byte in the text
     uint64_t line_ends = 0;
     uint64_t first_bytes = 0;  // of the lines' first words
-    uint64_t second_bytes = 0;  // of their second words
-    uint64_t delimiters = 0;    // blanks, tabs, CRs and LFs
     uint64_t hits = 0;         // word_hits
     uint64_t events = 0;       // the bytes that may act, hits included
     Braces braces;             // counted, inside a body
@@ -212,7 +210,8 @@ template <WalkKind kind>
 }
 
 // Of the first words at first_hits, which may be list words, those of lines
-// that end in the window with nothing after the word but blanks and no
+// of window w that end in it with nothing after the word but blanks (no
+// bit of second_bytes, the first bytes of the lines' second words) and no
 // other event on the line after it: the word rules leave such a line
 // alone, as no name and no PROC follows the word, unless the word is a
 // top-level code word of a file with no record yet.  What else the line
@@ -223,7 +222,9 @@ template <WalkKind kind>
 //   plain    1 . . . . . . . . . . . . . . . . . 1 . . .   ("Func x" has a name)
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline uint64_t lone_plain_words(const char* window,
                                                                                 const Window& w,
-                                                                                uint64_t first_hits, bool tagged)
+                                                                                uint64_t first_hits,
+                                                                                uint64_t second_bytes,
+                                                                                uint64_t delimiters, bool tagged)
 {
     uint64_t plain = 0;
     for (; first_hits; first_hits = without_lowest_bit(first_hits)) {
@@ -231,8 +232,8 @@ template <WalkKind kind>
         uint64_t ends = w.line_ends & ~bits_below(at + 1);
         if (!ends) break;  // the later hits' lines do not end in the window either
         uint64_t rest = bits_below(lowest_index(ends)) & ~bits_below(at + 1);
-        if ((w.events | w.second_bytes) & rest) continue;
-        int word_end = lowest_index(w.delimiters & ~bits_below(at + 1));  // the line feed at the latest
+        if ((w.events | second_bytes) & rest) continue;
+        int word_end = lowest_index(delimiters & ~bits_below(at + 1));  // the line feed at the latest
         if (!first_word_leaves_line_plain(window + at, static_cast<size_t>(word_end - at), true, tagged)) continue;
         plain |= uint64_t{1} << at;
     }
@@ -501,11 +502,10 @@ template <WalkKind kind>
         Window w;
         w.pos = pos;
         w.line_ends = m.line_end & valid;
+        LineWords words;
         if constexpr (kind != WalkKind::comment) {
-            LineWords words = find_line_words(m, w.line_ends, valid, carries);
+            words = find_line_words(m, w.line_ends, valid, carries);
             w.first_bytes = words.first;
-            w.second_bytes = words.second;
-            w.delimiters = m.delimiter;
             w.hits = word_hits(text + pos, m.initial, words, state.tagged);
         }
         w.events = (m.events | w.hits) & valid;
@@ -520,7 +520,7 @@ template <WalkKind kind>
         }
         if constexpr (kind != WalkKind::comment) {
             if (uint64_t first_hits = w.hits & w.first_bytes) [[unlikely]] {
-                uint64_t plain = lone_plain_words(text + pos, w, first_hits, state.tagged);
+                uint64_t plain = lone_plain_words(text + pos, w, first_hits, words.second, m.delimiter, state.tagged);
                 w.hits &= ~plain;
                 w.events &= ~plain;
             }
