@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lsp/server.h"
+#include "platform/input_wait.h"
 #include "platform/process_start.h"
 
 namespace {
@@ -33,5 +34,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bramblex-lsp: unknown argument %s\n%s", argv[i], usage);
         return 2;
     }
-    return run_server(0, 1);
+    // The client's messages are waited for together with the tool's output.
+    return run_server(watchable_input(0), 1);
 }
