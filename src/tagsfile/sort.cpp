@@ -208,6 +208,19 @@ void write_line(TextFile& temp, const SortLine& line)
     if (!text_write_line(temp, line.text, line.length - 1)) fatal_write(temp_file_name, errno);
 }
 
+// In sorted order the lines lie anywhere in the text, so that the copy of
+// each would wait for its bytes to come from memory; asked for this many
+// lines ahead, they come while the lines before them are copied.
+constexpr int64_t lines_fetched_ahead = 16;
+
+// Asks for the first two cache lines of a line's bytes (most lines are
+// shorter than 128 bytes).
+void fetch_line(const SortLine& line)
+{
+    __builtin_prefetch(line.text);
+    __builtin_prefetch(line.text + 64);
+}
+
 void write_temp_file(const LineTable& table)
 {
     TextFile temp;
@@ -215,6 +228,7 @@ void write_temp_file(const LineTable& table)
     // It is synced before it takes the tags file's place.
     text_write_back_early(temp);
     for (int64_t i = 0; i < table.used; ++i) {
+        if (i + lines_fetched_ahead < table.used) fetch_line(table.entries[i + lines_fetched_ahead]);
         write_line(temp, table.entries[i]);
         abort_if_interrupted();
     }
