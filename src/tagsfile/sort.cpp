@@ -15,6 +15,7 @@
 #include "tagsfile/file_names.h"
 #include "tagsfile/line_order.h"
 #include "tagsfile/line_order_threads.h"
+#include "tagsfile/sort_write.h"
 #include "tagsfile/tags_place.h"
 
 namespace {
@@ -201,37 +202,13 @@ void sort_table(SortMemory& memory, int helpers)
         order_lines(table.entries, table.entries + table.used, spare);
 }
 
-// A line holds no line feed but its last byte, which the stream writes as
-// its line end.
-void write_line(TextFile& temp, const SortLine& line)
-{
-    if (!text_write_line(temp, line.text, line.length - 1)) fatal_write(temp_file_name, errno);
-}
-
-// In sorted order the lines lie anywhere in the text, so that the copy of
-// each would wait for its bytes to come from memory; asked for this many
-// lines ahead, they come while the lines before them are copied.
-constexpr int64_t lines_fetched_ahead = 16;
-
-// Asks for the first two cache lines of a line's bytes (most lines are
-// shorter than 128 bytes).
-void fetch_line(const SortLine& line)
-{
-    __builtin_prefetch(line.text);
-    __builtin_prefetch(line.text + 64);
-}
-
-void write_temp_file(const LineTable& table)
+void write_temp_file(const LineTable& table, int helpers)
 {
     TextFile temp;
     open_temp_file(temp);
     // It is synced before it takes the tags file's place.
     text_write_back_early(temp);
-    for (int64_t i = 0; i < table.used; ++i) {
-        if (i + lines_fetched_ahead < table.used) fetch_line(table.entries[i + lines_fetched_ahead]);
-        write_line(temp, table.entries[i]);
-        abort_if_interrupted();
-    }
+    write_sorted_lines(temp, table.entries, table.used, helpers);
     if (!text_close(temp)) fatal_write(temp_file_name, errno);
 }
 
@@ -255,7 +232,7 @@ void sort_tags_file(TextFile& tags, int64_t line_count, int helpers)
     sort_table(memory, helpers);
     checkpoint("sort_sorted");
 
-    write_temp_file(table);
+    write_temp_file(table, helpers);
     checkpoint("sort_written");
     replace_tags_file();
     checkpoint("sort_renamed");
