@@ -160,7 +160,11 @@ int run_once(RunState& run, int argc, char** argv, int scan_workers)
     // --help and --version: nothing else is printed, scanned or opened.
     if (InfoRequest request = information_asked(argc, argv); request != InfoRequest::none) {
         print_information(request);
-        fflush(stdout);
+        // A text that did not reach its reader is a failure, not a success.
+        if (fflush(stdout) != 0 || ferror(stdout)) {
+            fputs("Error writing standard output\n", stderr);
+            return 1;
+        }
         return 0;
     }
     if (console_is_tags_file()) return refuse_console_in_tags_file();
