@@ -48,7 +48,12 @@ int descriptor_open(const char* name, DescriptorAccess access)
     OpenRequest request = open_request(access);
     constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     // Not inheritable: the handle is not handed to programs the tool starts.
-    HANDLE handle = CreateFileW(wide_text(name).c_str(), request.access, share_all, nullptr, request.disposition,
+    std::wstring system = system_name(name);
+    if (beyond_every_limit(system)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    HANDLE handle = CreateFileW(system.c_str(), request.access, share_all, nullptr, request.disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         fail_with_system_error();

@@ -62,7 +62,7 @@ bool taken(DWORD woken)
 
 DirLockResult dir_lock_try(DirLock& lock, const char* directory)
 {
-    DWORD attributes = GetFileAttributesW(wide_text(directory).c_str());
+    DWORD attributes = GetFileAttributesW(system_name(directory).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return DirLockResult::unavailable;
     std::wstring key = lock_key(directory);

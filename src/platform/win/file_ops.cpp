@@ -65,13 +65,13 @@ bool replace_posix_style(const std::wstring& from, const std::wstring& to, DWORD
 
 bool file_exists(const char* name)
 {
-    return GetFileAttributesW(wide_text(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(system_name(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 int64_t regular_file_size(const char* name)
 {
     WIN32_FILE_ATTRIBUTE_DATA info;
-    if (!GetFileAttributesExW(wide_text(name).c_str(), GetFileExInfoStandard, &info)) return -1;
+    if (!GetFileAttributesExW(system_name(name).c_str(), GetFileExInfoStandard, &info)) return -1;
     if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return -1;
     return (static_cast<int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
@@ -83,12 +83,12 @@ bool name_exists(const char* name)
 
 bool remove_file(const char* name)
 {
-    return DeleteFileW(wide_text(name).c_str()) || fail_with_system_error();
+    return DeleteFileW(system_name(name).c_str()) || fail_with_system_error();
 }
 
 int remove_leftover(const char* name)
 {
-    std::wstring wide = wide_text(name);
+    std::wstring wide = system_name(name);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD error = GetLastError();
@@ -105,7 +105,7 @@ int remove_leftover(const char* name)
 
 int try_creating_file(const char* name)
 {
-    std::wstring wide = wide_text(name);
+    std::wstring wide = system_name(name);
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return errno_for_system_error(GetLastError());
@@ -118,9 +118,9 @@ int try_creating_file(const char* name)
 // the one a user sets, and it is given to the file.
 void give_mode_and_owner_of(const char* model, const char* name)
 {
-    DWORD from = GetFileAttributesW(wide_text(model).c_str());
+    DWORD from = GetFileAttributesW(system_name(model).c_str());
     if (from == INVALID_FILE_ATTRIBUTES || (from & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) return;
-    std::wstring wide = wide_text(name);
+    std::wstring wide = system_name(name);
     DWORD to = GetFileAttributesW(wide.c_str());
     if (to == INVALID_FILE_ATTRIBUTES || (to & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) return;
     DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
@@ -129,7 +129,7 @@ void give_mode_and_owner_of(const char* model, const char* name)
 
 uint64_t name_count(const char* name)
 {
-    HANDLE handle = CreateFileW(wide_text(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE handle = CreateFileW(system_name(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return 0;
     BY_HANDLE_FILE_INFORMATION info;
@@ -141,8 +141,8 @@ uint64_t name_count(const char* name)
 
 int give_name_a_file_of_its_own(const char* name, const char* temp, bool keep_bytes)
 {
-    std::wstring wide_name = wide_text(name);
-    std::wstring wide_temp = wide_text(temp);
+    std::wstring wide_name = system_name(name);
+    std::wstring wide_temp = system_name(temp);
     // Both fail on a temp that exists (a link included), as an exclusive
     // create does.
     bool made = false;
@@ -163,8 +163,8 @@ int give_name_a_file_of_its_own(const char* name, const char* temp, bool keep_by
 
 bool rename_file(const char* from, const char* to)
 {
-    std::wstring wide_from = wide_text(from);
-    std::wstring wide_to = wide_text(to);
+    std::wstring wide_from = system_name(from);
+    std::wstring wide_to = system_name(to);
     for (int attempt = 1;; ++attempt) {
         DWORD error = ERROR_SUCCESS;
         if (replace_posix_style(wide_from, wide_to, error)) return true;
@@ -223,7 +223,7 @@ void report_file_size_limit_as_write_error() {}
 
 bool name_file_identity(const char* name, FileIdentity& identity)
 {
-    HANDLE handle = CreateFileW(wide_text(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE handle = CreateFileW(system_name(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
