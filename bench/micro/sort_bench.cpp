@@ -65,7 +65,7 @@ void sort_tags(benchmark::State& state)
             state.SkipWithError("cannot write tags");
         state.ResumeTiming();
         phases.started = std::chrono::steady_clock::now();
-        sort_tags_file(tags, lines);
+        sort_tags_file(tags, lines, 0);
     }
     checkpoint_hook = nullptr;
     state.counters["lines"] = static_cast<double>(lines);

@@ -19,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/text_buffer_pool.h"
 #include "platform/text_file.h"
+#include "scan/scan_workers.h"
 #include "scan/scanner.h"
 #include "tagsfile/tags_place.h"
 #include "tagsfile/file_names.h"
@@ -159,7 +160,11 @@ int run_once(RunState& run, int argc, char** argv, int scan_workers)
     // --help and --version: nothing else is printed, scanned or opened.
     if (InfoRequest request = information_asked(argc, argv); request != InfoRequest::none) {
         print_information(request);
-        fflush(stdout);
+        // A text that did not reach its reader is a failure, not a success.
+        if (fflush(stdout) != 0 || ferror(stdout)) {
+            fputs("Error writing standard output\n", stderr);
+            return 1;
+        }
         return 0;
     }
     if (console_is_tags_file()) return refuse_console_in_tags_file();
@@ -181,14 +186,15 @@ int run_once(RunState& run, int argc, char** argv, int scan_workers)
 
     for (const char* spec : run.spec_list.specs)
         run.scanned += scan_spec(spec, run.settings, run.scan_state, run.tags);
-    // No worker starts after the last file spec: the buffers they kept for one
-    // another go before the sort needs the room.
+    // The workers end after the last file spec, and the buffers they kept
+    // for one another go before the sort needs the room.
+    end_scan_ahead(run.scan_state);
     text_free_pooled_buffers();
     checkpoint("scanned");
 
     if (run.scanned.records > 0) {
         run.line_count += run.scanned.records;
-        sort_tags_file(run.tags.file, run.line_count);
+        sort_tags_file(run.tags.file, run.line_count, run.settings.workers);
         print_summary(run);
     } else {
         finish_without_records(run);

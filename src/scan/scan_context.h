@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "control/abort.h"
@@ -63,14 +64,23 @@ struct ScanBuffers {
 bool allocate_scan_buffers(ScanBuffers& buffers, bool c_parsing);
 void free_scan_buffers(ScanBuffers& buffers);
 
+// The threads scanning ahead and what they share (scan_workers.cpp), and
+// what stops them and frees it.
+struct ScanAhead;
+struct EndScanAhead {
+    void operator()(ScanAhead* ahead) const;
+};
+
 // What a thread keeps from one file to the next: its buffers and its C/C++
 // detector state, whose pending storage is reused.  Freed with it.  The
 // main thread's also keeps, from one file spec to the next, the
-// directories that walks over the tree have read.
+// directories that walks over the tree have read, and the threads scanning
+// ahead once started.
 struct ScanThreadState {
     ScanBuffers buffers;
     CDetectorState detector;
     DirListings tree_listings;
+    std::unique_ptr<ScanAhead, EndScanAhead> ahead;
 
     ScanThreadState() = default;
     ScanThreadState(const ScanThreadState&) = delete;

@@ -6,7 +6,10 @@
 // output and every count are those of a scan one file at a time.
 //
 // While the file it is to take back next is still being scanned, the main
-// thread scans the next files no worker took yet itself.
+// thread scans the next files no worker took yet itself.  Once started,
+// the workers outlast their spec: they wait for the files of the next one,
+// which they take from its first file on, until the run ends them after
+// the last.
 //
 // A worker that meets anything out of the ordinary hands its file back
 // untouched, and the main thread stops the workers and scans that file
@@ -39,7 +42,12 @@ namespace {
 
 constexpr int max_scan_workers = 8;
 // Files listed ahead of the one the main thread takes back, per worker.
-constexpr size_t jobs_per_worker = 4;
+constexpr size_t jobs_per_worker = 32;
+// The ring is filled again only once this share of it is free (a quarter):
+// each listing may wake the workers, and a wake-up costs more than a small
+// file takes to scan, so files are listed by the dozen rather than one by
+// one as they are taken back.
+constexpr size_t refill_share = 4;
 // How often the main thread, waiting for a file, looks for an interrupt.
 constexpr std::chrono::milliseconds interrupt_poll{50};
 
@@ -56,8 +64,11 @@ struct FileJob {
     int64_t expected_work = 0;
 };
 
-// The files of a spec listed in a ring of jobs (job n in
-// jobs[ring.slot(n)]) and the workers that scan them.
+}  // namespace
+
+// The files of the specs listed in a ring of jobs (job n in
+// jobs[ring.slot(n)]) and the workers that scan them, kept by the main
+// thread's state from one file spec to the next once they run.
 struct ScanAhead {
     const ScanSettings* settings = nullptr;
     ScanThreadState* main_state = nullptr;  // the main thread's, for the files it scans itself
@@ -66,7 +77,7 @@ struct ScanAhead {
     std::unique_ptr<FileJob[]> jobs;
     // The expected work of the jobs listed and not taken back, counted once
     // the file spec's last file is listed and a worker more may start; -1
-    // before.  The main thread's alone.
+    // before, and at the start of each spec.  The main thread's alone.
     int64_t work_left = -1;
     FilesWritten written;
     WorkerThread workers[max_scan_workers];
@@ -77,6 +88,8 @@ struct ScanAhead {
     ScanAhead& operator=(const ScanAhead&) = delete;
     ~ScanAhead();
 };
+
+namespace {
 
 // A global because the abort sequence stops the workers before it closes
 // the files they read.
@@ -136,12 +149,6 @@ void stop(ScanAhead& ahead)
     if (running == &ahead) running = nullptr;
 }
 
-ScanAhead::~ScanAhead()
-{
-    // Also when a failure unwinds the main thread's scan.
-    stop(*this);
-}
-
 int worker_count(const ScanAhead& ahead)
 {
     return std::min(ahead.settings->workers, max_scan_workers);
@@ -192,8 +199,24 @@ int workers_wanted(ScanAhead& ahead, const ScanTally& tally, bool more)
                                ahead.work_left, worker_count(ahead));
 }
 
-// The main thread alone scans the first files of a spec, until they add
-// up to the work of one worker.  False when it scanned them all.
+// The threads scanning ahead that the main thread's state keeps, made and
+// prepared the first time they are wanted; null when they cannot be had.
+ScanAhead* kept_scan_ahead(ScanThreadState& main_state, const ScanSettings& settings, TagsFileWriter& tags)
+{
+    if (main_state.ahead) return main_state.ahead.get();
+    std::unique_ptr<ScanAhead, EndScanAhead> made(new (std::nothrow) ScanAhead);
+    if (!made) return nullptr;
+    made->settings = &settings;
+    made->main_state = &main_state;
+    made->tags = &tags;
+    if (!prepare(*made)) return nullptr;
+    main_state.ahead = std::move(made);
+    return main_state.ahead.get();
+}
+
+// Without workers running yet, the main thread alone scans the first files
+// of a spec, until they add up to the work of one worker.  False when it
+// scanned them all.
 bool scan_first_stretch(ScanContext& context, DirSearch& search, ScanTally& tally, ScanCounts& counts)
 {
     while (!scan_ahead_pays(context.settings.ahead_start, tally)) {
@@ -203,10 +226,12 @@ bool scan_first_stretch(ScanContext& context, DirSearch& search, ScanTally& tall
     return true;
 }
 
-// Lists matches while the ring has room; more is true while the search
-// stands on a match not listed yet.
+// Lists matches while the ring has room, once a quarter of it is free;
+// more is true while the search stands on a match not listed yet.  A ring
+// with nothing listed is always free enough.
 void list_matches(ScanAhead& ahead, DirSearch& search, bool& more)
 {
+    if (ahead.ring.room() < ahead.ring.capacity() / refill_share) return;
     size_t listed = ahead.ring.listed();
     for (size_t room = ahead.ring.room(); more && room > 0; --room) {
         FileJob& job = job_at(ahead, listed);
@@ -308,15 +333,17 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
     ScanCounts counts;
     ScanTally tally;
     ScanContext here{settings, main_state.buffers, main_state.detector, tags};
-    if (!scan_first_stretch(here, search, tally, counts)) return counts;
-    ScanAhead ahead;
-    ahead.settings = &settings;
-    ahead.main_state = &main_state;
-    ahead.tags = &tags;
-    if (!prepare(ahead)) return counts += scan_matches(here, search);
+    // Workers still running after the spec before take this one's files
+    // from the first on.
+    bool running_already = main_state.ahead && main_state.ahead->started > 0;
+    if (!running_already && !scan_first_stretch(here, search, tally, counts)) return counts;
+    ScanAhead* kept = kept_scan_ahead(main_state, settings, tags);
+    if (!kept) return counts += scan_matches(here, search);
+    ScanAhead& ahead = *kept;
+    ahead.work_left = -1;
     bool more = true;
     list_matches(ahead, search, more);
-    if (!start_workers(ahead, workers_wanted(ahead, tally, more)))
+    if (!running_already && !start_workers(ahead, workers_wanted(ahead, tally, more)))
         return counts += scan_listed_and_rest(ahead, search, more);
     for (;;) {
         list_matches(ahead, search, more);
@@ -338,8 +365,27 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
         list_matches(ahead, search, more);
         if (!start_workers(ahead, workers_wanted(ahead, tally, more))) break;
     }
+    // Every file of the spec taken back, and workers running: they wait
+    // for the files of the next spec.
+    if (ahead.started > 0 && !more && ahead.ring.taken_back() == ahead.ring.listed()) return counts;
     stop(ahead);
     return counts += scan_listed_and_rest(ahead, search, more);
+}
+
+ScanAhead::~ScanAhead()
+{
+    // Also when a failure unwinds the main thread's scan.
+    stop(*this);
+}
+
+void end_scan_ahead(ScanThreadState& main_state)
+{
+    main_state.ahead.reset();
+}
+
+void EndScanAhead::operator()(ScanAhead* ahead) const
+{
+    delete ahead;
 }
 
 void stop_scan_workers()

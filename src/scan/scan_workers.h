@@ -16,6 +16,12 @@ int default_scan_workers();
 ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, ScanThreadState& main_state,
                               TagsFileWriter& tags);
 
+// The workers are kept by main_state from one file spec to the next once
+// they run, so that each spec after the first has them from its first
+// file on; after the last spec, end_scan_ahead stops them and frees what
+// they share.
+void end_scan_ahead(ScanThreadState& main_state);
+
 // Stops and joins the threads scanning ahead, if any run; for the abort
 // path, before the open files are closed.
 void stop_scan_workers();

@@ -274,6 +274,11 @@ int compare_lines(const SortLine& a, const SortLine& b)
     return compare_from(a, b, 0);
 }
 
+uint64_t leading_key(const SortLine& line)
+{
+    return key_at(line, 0);
+}
+
 void order_lines(SortLine* begin, SortLine* end, SortLine* spare)
 {
     if (spare) {

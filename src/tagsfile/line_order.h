@@ -23,6 +23,11 @@ constexpr size_t sort_text_padding = 8;
 // identical lines are equal, so any correct sort gives the same file.
 int compare_lines(const SortLine& a, const SortLine& b);
 
+// What compare_nocase sees of the line's first eight bytes, folded, as a
+// number: a line whose key is below another's comes before it in that
+// order.
+uint64_t leading_key(const SortLine& line);
+
 // Sorts the lines in that order.  With spare, room for as many lines, it
 // sorts by their bytes, a byte at a time; without (nullptr), by compares.
 void order_lines(SortLine* begin, SortLine* end, SortLine* spare);

@@ -14,6 +14,7 @@
 #include "platform/memory.h"
 #include "tagsfile/file_names.h"
 #include "tagsfile/line_order.h"
+#include "tagsfile/line_order_threads.h"
 #include "tagsfile/tags_place.h"
 
 namespace {
@@ -185,6 +186,21 @@ SortLine* spare_room(SortMemory& memory)
     return static_cast<SortLine*>(memory.own_spare.get());
 }
 
+// From this many lines on, a sort on several threads pays for starting
+// them (a few hundredths of a millisecond each against some 2 ms of sorting
+// on one).
+constexpr int64_t lines_sorted_on_threads = 32768;
+
+void sort_table(SortMemory& memory, int helpers)
+{
+    LineTable& table = memory.table;
+    SortLine* spare = spare_room(memory);
+    if (spare && helpers > 0 && table.used >= lines_sorted_on_threads)
+        order_lines_on_threads(table.entries, table.entries + table.used, spare, helpers);
+    else
+        order_lines(table.entries, table.entries + table.used, spare);
+}
+
 // A line holds no line feed but its last byte, which the stream writes as
 // its line end.
 void write_line(TextFile& temp, const SortLine& line)
@@ -207,7 +223,7 @@ void write_temp_file(const LineTable& table)
 
 }  // namespace
 
-void sort_tags_file(TextFile& tags, int64_t line_count)
+void sort_tags_file(TextFile& tags, int64_t line_count, int helpers)
 {
     if (!text_flush(tags)) fatal_write(tags_file_name, errno);
     console_printf("\r%-60s\rSorting ...\r", "");
@@ -222,7 +238,7 @@ void sort_tags_file(TextFile& tags, int64_t line_count)
     text_close(tags);
     checkpoint("sort_read");
 
-    order_lines(table.entries, table.entries + table.used, spare_room(memory));
+    sort_table(memory, helpers);
     checkpoint("sort_sorted");
 
     write_temp_file(table);

@@ -342,4 +342,40 @@ TEST_P(HostileConsoleInTags, RunRefusesBeforeWritingAnything)
 INSTANTIATE_TEST_SUITE_P(Cases, HostileConsoleInTags, testing::ValuesIn(console_cases),
                          [](const testing::TestParamInfo<ConsoleCase>& info) { return std::string(info.param.name); });
 
+// --help and --version into a full disk: the text is lost, so the run says
+// so and fails rather than ending with success; it still touches no file.
+TEST(HostileInformationOutput, FullDiskIsAFailureWithAMessage)
+{
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        TempDir dir;
+        write_file(dir.file("MAIN.PRG"), "PROCEDURE Main\n");
+        TempDir elsewhere;
+        ProcessSpec spec;
+        spec.program = tool_path();
+        spec.args = {option};
+        spec.cwd = dir.path;
+        spec.env = clean_environment();
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int out = open("/dev/full", O_WRONLY);
+            int err = open(elsewhere.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int in = open("/dev/null", O_RDONLY);
+            if (out < 0 || err < 0 || in < 0) _exit(127);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            exec_in_child(spec);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(read_file(elsewhere.file("err")), "Error writing standard output\n");
+        EXPECT_FALSE(path_exists(dir.file("tags")));
+    }
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // The order of the tags file's lines against its definition, written out
 // plainly (tags_order.h): compare_nocase of the lines as strings, then their bytes
-// without the line feed.  Both sorts of the table, by bytes and by
-// compares, must give exactly what std::sort with that compare gives, over
+// without the line feed.  Every sort of the table, by bytes, by compares
+// and on several threads, must give exactly what std::sort with that compare gives, over
 // tables of every shape that the radix sort and the compares treat
 // differently, and the same table in any order must give the same result.
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tagsfile/line_order.h"
+#include "tagsfile/line_order_threads.h"
 #include "tags_order.h"
 
 namespace {
@@ -188,7 +189,23 @@ Lines lines_of(const std::vector<SortLine>& table)
     return lines;
 }
 
-// Both sorts of the table, and of the table shuffled, against std::sort
+// The sorts of a table: by bytes, by compares, and by bytes on two and on
+// four threads, each given spare room for as many lines.
+struct SortWay {
+    const char* name;
+    std::function<void(SortLine*, SortLine*, SortLine*)> sort;
+};
+
+const SortWay sort_ways[] = {
+    {"by bytes", [](SortLine* begin, SortLine* end, SortLine* spare) { order_lines(begin, end, spare); }},
+    {"by compares", [](SortLine* begin, SortLine* end, SortLine*) { order_lines(begin, end, nullptr); }},
+    {"on two threads",
+     [](SortLine* begin, SortLine* end, SortLine* spare) { order_lines_on_threads(begin, end, spare, 1); }},
+    {"on four threads",
+     [](SortLine* begin, SortLine* end, SortLine* spare) { order_lines_on_threads(begin, end, spare, 3); }},
+};
+
+// Every sort of the table, and of the table shuffled, against std::sort
 // with the compare as defined.
 void expect_defined_order(const std::string& what, Lines lines)
 {
@@ -197,16 +214,16 @@ void expect_defined_order(const std::string& what, Lines lines)
     std::mt19937 random(static_cast<unsigned>(lines.size()));
     for (bool shuffled : {false, true}) {
         if (shuffled) std::shuffle(lines.begin(), lines.end(), random);
-        for (bool with_spare : {true, false}) {
+        for (const SortWay& way : sort_ways) {
             std::string text;
             std::vector<SortLine> table = table_of(lines, text);
             std::vector<SortLine> spare(table.size());
-            order_lines(table.data(), table.data() + table.size(), with_spare ? spare.data() : nullptr);
+            way.sort(table.data(), table.data() + table.size(), spare.data());
             Lines got = lines_of(table);
             ASSERT_EQ(got.size(), expected.size());
             for (size_t i = 0; i < got.size(); ++i)
-                ASSERT_EQ(got[i], expected[i]) << what << (with_spare ? ", by bytes" : ", by compares")
-                                               << (shuffled ? ", shuffled" : "") << ", line " << i;
+                ASSERT_EQ(got[i], expected[i]) << what << ", " << way.name << (shuffled ? ", shuffled" : "")
+                                               << ", line " << i;
         }
     }
 }

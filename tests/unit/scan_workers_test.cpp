@@ -133,6 +133,32 @@ TEST(ScanAhead, GoesOnAfterAFileOnlyTheMainThreadMayScan)
     EXPECT_LE(ahead, 100);
 }
 
+// Workers started by a spec of enough work wait for the next spec and
+// take its files from the first on, where a spec alone would scan files
+// this small on the main thread: here every file of "*.c" is scanned
+// ahead once "*.prg" has started them, and none without it.
+TEST(ScanAhead, WorkersStartedByOneSpecScanTheNextFromItsFirstFile)
+{
+    std::string comments;
+    while (comments.size() < 30 * 1024) comments += "* a comment line that no rule takes\r\n";
+    std::vector<SourceFile> files;
+    for (int i = 0; i < 60; ++i)
+        files.push_back({numbered_name("p", i, ".prg"), "PROCEDURE P" + std::to_string(i) + "\r\n" + comments});
+    for (int i = 0; i < 5; ++i) files.push_back({numbered_name("c", i, ".c"), "int f(void)\n{\n}\n"});
+    int64_t prg_ahead = 0;
+    int64_t both_ahead = 0;
+    int64_t c_ahead = 0;
+    ScanResult one_at_a_time = scan_with_workers(0, files, {"*.prg", "*.c"}, both_ahead);
+    scan_with_workers(4, files, {"*.prg"}, prg_ahead, tool_scan_ahead_start);
+    ScanResult both = scan_with_workers(4, files, {"*.prg", "*.c"}, both_ahead, tool_scan_ahead_start);
+    scan_with_workers(4, files, {"*.c"}, c_ahead, tool_scan_ahead_start);
+    EXPECT_EQ(both.tags, one_at_a_time.tags);
+    EXPECT_GT(prg_ahead, 0);
+    EXPECT_LT(prg_ahead, 60);
+    EXPECT_EQ(both_ahead, prg_ahead + 5);
+    EXPECT_EQ(c_ahead, 0);
+}
+
 // ---- What a worker hands back ----
 
 enum class Outcome {
