@@ -50,9 +50,7 @@ bool replace_posix_style(const std::wstring& from, const std::wstring& to, DWORD
         error = GetLastError();
         return false;
     }
-    DWORD full_length = GetFullPathNameW(to.c_str(), 0, nullptr, nullptr);
-    std::wstring full(full_length, L'\0');
-    full.resize(GetFullPathNameW(to.c_str(), full_length, full.data(), nullptr));
+    std::wstring full = full_path(to);
     size_t name_bytes = full.size() * sizeof(wchar_t);
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());

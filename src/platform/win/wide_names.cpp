@@ -37,6 +37,8 @@ bool is_rooted(const std::wstring& name)
     return drive_root || share;
 }
 
+}  // namespace
+
 std::wstring full_path(const std::wstring& name)
 {
     DWORD length = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
@@ -46,8 +48,6 @@ std::wstring full_path(const std::wstring& name)
     full.resize(length < full.size() ? length : 0);
     return full;
 }
-
-}  // namespace
 
 std::wstring wide_text(const char* text)
 {

@@ -10,6 +10,11 @@ std::wstring wide_text(const char* text);
 // The UTF-8 form of UTF-16 text; a lone surrogate becomes U+FFFD.
 std::string utf8_text(const wchar_t* text);
 
+// The full path of a name as the system makes it (GetFullPathNameW): the
+// current folder of its drive or of the process put in front, '/' turned
+// into '\', "." and ".." parts resolved.  Empty when the system cannot.
+std::wstring full_path(const std::wstring& name);
+
 // The name a file call is given for a file name of the tool: its UTF-16
 // form, or, when its full path is too long for the system's usual limit,
 // that full path in the form without a limit (see long_path_form).  A name
