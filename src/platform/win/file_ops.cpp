@@ -33,15 +33,10 @@ bool held_by_a_reader(DWORD error)
 // FileDispositionInfoEx is 21, this the one after it.
 constexpr auto file_rename_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
-// The flag of that rename that replaces a read-only file (Windows 10
-// 1809 and later), which MinGW-w64 does not declare either.
-constexpr DWORD file_rename_flag_ignore_read_only = 0x40;
-
 // The rename with the POSIX semantics of Windows 10 and later: a reader
 // that opened the old file allowing its deletion (as the tool and the
-// server do) keeps reading the old file while the new one takes its name,
-// and a read-only old file is replaced as on POSIX.  Older systems refuse
-// the call (or its last flag), and MoveFileExW does the rename then.
+// server do) keeps reading the old file while the new one takes its name.
+// Older systems refuse the call, and MoveFileExW does the rename then.
 bool replace_posix_style(const std::wstring& from, const std::wstring& to, DWORD& error)
 {
     HANDLE handle = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -54,8 +49,7 @@ bool replace_posix_style(const std::wstring& from, const std::wstring& to, DWORD
     size_t name_bytes = full.size() * sizeof(wchar_t);
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->Flags =
-        FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS | file_rename_flag_ignore_read_only;
+    info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(name_bytes);
     memcpy(info->FileName, full.data(), name_bytes);
@@ -64,37 +58,6 @@ bool replace_posix_style(const std::wstring& from, const std::wstring& to, DWORD
     error = renamed ? ERROR_SUCCESS : GetLastError();
     CloseHandle(handle);
     return renamed;
-}
-
-// How many names the regular file has; 0 when it is missing or anything
-// else.
-DWORD names_of_regular_file(const std::wstring& name)
-{
-    HANDLE handle = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return 0;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool regular = GetFileInformationByHandle(handle, &info) && GetFileType(handle) == FILE_TYPE_DISK &&
-                   !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    CloseHandle(handle);
-    return regular ? info.nNumberOfLinks : 0;
-}
-
-// The rename of every Windows: MoveFileExW refuses to replace a read-only
-// file, which POSIX's rename replaces, so the old file's attribute is
-// taken off for it and put back when the rename fails.  An old file that
-// lives on under other names keeps its attribute, which they share: the
-// rename over it is left to fail as it does.
-bool move_over(const std::wstring& from, const std::wstring& to, DWORD& error)
-{
-    DWORD attributes = GetFileAttributesW(to.c_str());
-    bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-                     names_of_regular_file(to) == 1;
-    if (read_only) SetFileAttributesW(to.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    error = GetLastError();
-    if (read_only) SetFileAttributesW(to.c_str(), attributes);
-    return false;
 }
 
 }  // namespace
@@ -168,7 +131,14 @@ void give_mode_and_owner_of(const char* model, const char* name)
 
 uint64_t name_count(const char* name)
 {
-    return names_of_regular_file(system_name(name));
+    HANDLE handle = CreateFileW(system_name(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool regular = GetFileInformationByHandle(handle, &info) && GetFileType(handle) == FILE_TYPE_DISK &&
+                   !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(handle);
+    return regular ? info.nNumberOfLinks : 0;
 }
 
 int give_name_a_file_of_its_own(const char* name, const char* temp, bool keep_bytes)
@@ -204,7 +174,9 @@ bool rename_file(const char* from, const char* to)
             errno = errno_for_system_error(error);
             return false;
         }
-        if (move_over(wide_from, wide_to, error)) return true;
+        if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        error = GetLastError();
         if (!held_by_a_reader(error) || attempt == rename_attempts) {
             errno = errno_for_system_error(error);
             return false;
