@@ -86,7 +86,7 @@ windows-test: windows
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	sh tools/wine-run --start
 	status=0; \
-	(cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE posix_only) || status=1; \
+	(cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'posix_only|windows_only') || status=1; \
 	(cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -L wine -LE posix_only) || status=1; \
 	sh tools/wine-run --stop; exit $$status
 
