@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lsp/server.h"
+#include "platform/input_wait.h"
 #include "platform/memory.h"
 #include "platform/process_start.h"
 
@@ -39,5 +40,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bramblex-lsp: unknown argument %s\n%s", argv[i], usage);
         return 2;
     }
-    return run_server(0, 1);
+    // The client's messages are waited for together with the tool's output.
+    return run_server(watchable_input(0), 1);
 }

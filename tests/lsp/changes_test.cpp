@@ -2,9 +2,13 @@
 // after a save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "held_lock.h"
@@ -13,6 +17,15 @@
 namespace {
 
 constexpr const char* later_source = "* written after the first run\nFUNCTION Later\nreturn 2\n";
+
+// The tool as the server starts it: under Wine the Windows program itself
+// (BRAMBLEX_SERVER_TOOL), which the Windows server starts as a Windows
+// process, else the tool the tests run.
+std::string server_tool_path()
+{
+    const char* tool = getenv("BRAMBLEX_SERVER_TOOL");
+    return tool ? tool : tool_path();
+}
 
 std::vector<std::string> where_later_lands(LspClient& client, const SampleProject& project)
 {
@@ -216,11 +229,73 @@ void save(LspClient& client, const SampleProject& project, const std::string& na
     client.notify("textDocument/didSave", {{"textDocument", {{"uri", file_uri(project.file(name))}}}});
 }
 
+// One step of a program that the server runs after a save in place of the
+// tool.
+struct Step {
+    enum Kind { print, append, sleep_ms, cwd, exit_with };
+    Step(Kind kind, std::string text = "", std::string file = "") : kind(kind), text(std::move(text)), file(std::move(file))
+    {
+    }
+    Kind kind;
+    std::string text;  // printed or appended; the milliseconds or the status
+    std::string file;  // appended to
+};
+
+// The shell's word for text, in single quotes.
+std::string sh_word(const std::string& text)
+{
+    std::string word = "'";
+    for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+std::string sh_step(const Step& step)
+{
+    switch (step.kind) {
+    case Step::print: return "echo " + sh_word(step.text);
+    case Step::append: return "echo " + sh_word(step.text) + " >> " + sh_word(step.file);
+    case Step::sleep_ms: return "sleep " + std::to_string(std::stoi(step.text) / 1000.0);
+    case Step::cwd: return "pwd";
+    case Step::exit_with: return "exit " + step.text;
+    }
+    return "";
+}
+
+std::string probe_step(const Step& step)
+{
+    switch (step.kind) {
+    case Step::print: return "print:" + step.text;
+    case Step::append: return "append:" + step.file + ":" + step.text;
+    case Step::sleep_ms: return "sleep:" + step.text;
+    case Step::cwd: return "cwd";
+    case Step::exit_with: return "exit:" + step.text;
+    }
+    return "";
+}
+
+// The options that make the server run the steps after a save: a POSIX
+// shell script, or under Wine the Windows build's run_probe
+// (BRAMBLEX_RUN_PROBE), since the Windows server starts Windows programs.
+json running(const std::vector<Step>& steps)
+{
+    json options = {{"runOnSave", true}, {"args", json::array()}};
+    if (const char* probe = getenv("BRAMBLEX_RUN_PROBE")) {
+        options["program"] = probe;
+        for (const Step& step : steps) options["args"].push_back(probe_step(step));
+        return options;
+    }
+    std::string script;
+    for (const Step& step : steps) script += (script.empty() ? "" : "; ") + sh_step(step);
+    options["program"] = "/bin/sh";
+    options["args"] = {"-c", script};
+    return options;
+}
+
 TEST(RunOnSave, TheToolRunsAndItsNewFileIsUsed)
 {
     SampleProject project;
     LspClient client(project.root);
-    client.initialize(project.root, json::object(), {{"runOnSave", true}, {"program", tool_path()}});
+    client.initialize(project.root, json::object(), {{"runOnSave", true}, {"program", server_tool_path()}});
     write_file(project.file("later.prg"), later_source);
     save(client, project, "later.prg");
     ASSERT_TRUE(wait_for(client, "window/logMessage", 1));
@@ -235,7 +310,7 @@ TEST(RunOnSave, OffUnlessAskedFor)
 {
     SampleProject project;
     LspClient client(project.root);
-    client.initialize(project.root, json::object(), {{"program", tool_path()}});
+    client.initialize(project.root, json::object(), {{"program", server_tool_path()}});
     write_file(project.file("later.prg"), later_source);
     save(client, project, "later.prg");
     EXPECT_FALSE(client.receive(500));
@@ -247,7 +322,7 @@ TEST(RunOnSave, AFailedRunBecomesOneMessageShown)
     SampleProject project;
     LspClient client(project.root);
     client.initialize(project.root, json::object(),
-                      {{"runOnSave", true}, {"program", "/bin/sh"}, {"args", {"-c", "echo cannot go on; exit 1"}}});
+                      running({{Step::print, "cannot go on"}, {Step::exit_with, "1"}}));
     save(client, project, "stock.prg");
     ASSERT_TRUE(wait_for(client, "window/showMessage", 1));
     ASSERT_TRUE(wait_for(client, "window/logMessage", 1));
@@ -327,7 +402,7 @@ TEST(RunOnSave, NotRunForADocumentOutsideTheWorkspace)
         LspClient client(project.root);
         std::vector<std::string> folders;
         if (c.with_workspace) folders.push_back(project.root);
-        initialize_with_folders(client, folders, {{"runOnSave", true}, {"program", tool_path()}});
+        initialize_with_folders(client, folders, {{"runOnSave", true}, {"program", server_tool_path()}});
         client.notify("textDocument/didSave", {{"textDocument", {{"uri", file_uri(elsewhere + "/hello.c")}}}});
         ASSERT_TRUE(wait_for(client, "window/logMessage", 1));
         std::string log = messages(client, "window/logMessage")[0]["params"]["message"];
@@ -336,6 +411,17 @@ TEST(RunOnSave, NotRunForADocumentOutsideTheWorkspace)
         EXPECT_FALSE(client.receive(300));
         EXPECT_TRUE(messages(client, "window/showMessage").empty());
     }
+}
+
+// A folder as the program run after a save names its current folder: as
+// Windows does under Wine, where the root of the host's files is drive Z:
+// ("Z:\tmp\..."), or as it is.
+std::string as_the_program_names_it(const std::string& folder)
+{
+    if (!getenv("BRAMBLEX_RUN_PROBE")) return folder;
+    std::string name = "Z:" + folder;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
 }
 
 // With nested workspace folders the run belongs to the innermost one that
@@ -350,11 +436,11 @@ TEST(RunOnSave, RunsInTheInnermostFolder)
     for (const std::vector<std::string>& folders : orders) {
         SCOPED_TRACE(folders.front());
         LspClient client(project.root);
-        initialize_with_folders(client, folders, {{"runOnSave", true}, {"program", "/bin/sh"}, {"args", {"-c", "pwd"}}});
+        initialize_with_folders(client, folders, running({{Step::cwd}}));
         client.notify("textDocument/didSave", {{"textDocument", {{"uri", file_uri(inner + "/more.prg")}}}});
         ASSERT_TRUE(wait_for(client, "window/logMessage", 1));
         std::string log = messages(client, "window/logMessage")[0]["params"]["message"];
-        EXPECT_EQ(log, "bramblex in " + inner + ":\n" + inner + "\n");
+        EXPECT_EQ(log, "bramblex in " + inner + ":\n" + as_the_program_names_it(inner) + "\n");
     }
 }
 
@@ -363,9 +449,8 @@ TEST(RunOnSave, OneRunAtATimeAndSavesDuringARunMakeOneMore)
     SampleProject project;
     LspClient client(project.root);
     std::string journal = project.temp.file("journal");
-    std::string script = "echo start >> '" + journal + "'; sleep 0.4; echo end >> '" + journal + "'";
     client.initialize(project.root, json::object(),
-                      {{"runOnSave", true}, {"program", "/bin/sh"}, {"args", {"-c", script}}});
+                      running({{Step::append, "start", journal}, {Step::sleep_ms, "400"}, {Step::append, "end", journal}}));
     for (int i = 0; i < 4; ++i) save(client, project, "stock.prg");
     // The server answers requests while the tool runs.
     json answer = client.request("workspace/symbol", {{"query", "AddItem"}});
@@ -375,6 +460,58 @@ TEST(RunOnSave, OneRunAtATimeAndSavesDuringARunMakeOneMore)
     EXPECT_FALSE(client.receive(800));
     EXPECT_EQ(read_file(journal).value_or(""), "start\nend\nstart\nend\n");
 }
+
+// The folder's lock held as another run of the tool holds it: by this
+// process on POSIX; under Wine, where the tool's lock is a Windows one, by
+// run_probe (started through BRAMBLEX_WINE_RUN) until release() makes the
+// file it waits for.
+class AnotherRunsLock {
+public:
+    AnotherRunsLock(const std::string& folder, const std::string& release_file) : release_file_(release_file)
+    {
+        const char* probe = getenv("BRAMBLEX_RUN_PROBE");
+        const char* wine_run = getenv("BRAMBLEX_WINE_RUN");
+        if (!probe || !wine_run) {
+            posix_.emplace(folder);
+            return;
+        }
+        ProcessSpec spec;
+        spec.program = "/bin/sh";
+        spec.args = {wine_run, probe, "hold_lock:" + folder, "print:held", "wait_for:" + release_file};
+        spec.cwd = folder;
+        spec.env = clean_environment();
+        spec.timeout_ms = 60000;
+        spec.on_output = [this](int, const std::string& output) {
+            held_ = output.find("held") != std::string::npos;
+            return held_.load();
+        };
+        holder_ = std::thread([this, spec] {
+            run_process(spec);
+            ended_ = true;
+        });
+        for (int waited = 0; !held_ && !ended_ && waited < 30000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~AnotherRunsLock() { release(); }
+    AnotherRunsLock(const AnotherRunsLock&) = delete;
+    AnotherRunsLock& operator=(const AnotherRunsLock&) = delete;
+
+    bool held() const { return posix_ ? posix_->fd >= 0 : held_ && !ended_; }
+    void release()
+    {
+        if (posix_) posix_->release();
+        if (!holder_.joinable()) return;
+        write_file(release_file_, "");
+        holder_.join();
+    }
+
+private:
+    std::string release_file_;
+    std::optional<HeldLock> posix_;
+    std::atomic<bool> held_{false};
+    std::atomic<bool> ended_{false};
+    std::thread holder_;
+};
 
 // A run waiting for the folder's lock keeps the server from ending neither
 // at exit nor at the end of its input.  The run is left to go on alone: it
@@ -391,10 +528,10 @@ TEST(RunOnSave, TheServerEndsWhileARunWaitsForTheLock)
         SCOPED_TRACE(c.what);
         SampleProject project;
         write_file(project.file("later.prg"), later_source);
-        HeldLock lock(project.root);
-        ASSERT_GE(lock.fd, 0);
+        AnotherRunsLock lock(project.root, project.temp.file("release"));
+        ASSERT_TRUE(lock.held());
         LspClient client(project.root);
-        client.initialize(project.root, json::object(), {{"runOnSave", true}, {"program", tool_path()}});
+        client.initialize(project.root, json::object(), {{"runOnSave", true}, {"program", server_tool_path()}});
         save(client, project, "later.prg");
         if (c.by_exit) {
             EXPECT_EQ(client.request("shutdown", nullptr)["result"], nullptr);

@@ -15,3 +15,8 @@ int wait_for_input(const int* fds, int count, int timeout_ms)
         if (waits[i].revents != 0) ready |= 1 << i;
     return ready;
 }
+
+int watchable_input(int fd)
+{
+    return fd;
+}

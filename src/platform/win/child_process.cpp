@@ -11,47 +11,11 @@
 #include <io.h>
 #include <windows.h>
 
+#include "platform/win/command_line.h"
 #include "platform/win/system_errors.h"
 #include "platform/win/wide_names.h"
 
 namespace {
-
-// One argument as the C library of the child splits a command line: in
-// quotes when it is empty or holds a blank or a quote; a quote is escaped
-// by a backslash, and the backslashes right before a quote (or before the
-// closing quote) are doubled.  So `a b\"c` goes as `"a b\\\"c"`.
-void append_quoted(std::wstring& line, const std::wstring& argument)
-{
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-        line += argument;
-        return;
-    }
-    line += L'"';
-    size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == L'"') backslashes = backslashes * 2 + 1;
-        line.append(backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(backslashes * 2, L'\\');
-    line += L'"';
-}
-
-std::wstring command_line(const std::string& program, const std::vector<std::string>& args)
-{
-    std::wstring line;
-    append_quoted(line, wide_text(program.c_str()));
-    for (const std::string& arg : args) {
-        line += L' ';
-        append_quoted(line, wide_text(arg.c_str()));
-    }
-    return line;
-}
 
 std::string system_failure(const char* what)
 {
@@ -126,7 +90,7 @@ bool child_start(ChildProcess& child, const std::string& program, const std::vec
     startup.StartupInfo.hStdOutput = write_end.handle;
     startup.StartupInfo.hStdError = write_end.handle;
     startup.lpAttributeList = inherited.attributes;
-    std::wstring line = command_line(program, args);
+    std::wstring line = windows_command_line(program, args);
     PROCESS_INFORMATION process{};
     DWORD flags = CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT;
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, wide_folder.c_str(),

@@ -3,7 +3,9 @@
 // steps, a console waited for by its handle, and a file is always ready.
 #include "platform/input_wait.h"
 
+#include <fcntl.h>
 #include <io.h>
+#include <new>
 #include <windows.h>
 
 namespace {
@@ -45,4 +47,65 @@ int wait_for_input(const int* fds, int count, int timeout_ms)
         if (timeout_ms >= 0 && GetTickCount64() >= deadline) return 0;
         Sleep(step);
     }
+}
+
+namespace {
+
+// The two ends of a relay: the pipe that cannot be looked into, and the
+// write end of the one that can.
+struct Relay {
+    HANDLE from;
+    HANDLE to;
+};
+
+DWORD WINAPI pass_bytes_on(void* request)
+{
+    Relay relay = *static_cast<Relay*>(request);
+    delete static_cast<Relay*>(request);
+    char chunk[65536];
+    DWORD n = 0;
+    while (ReadFile(relay.from, chunk, sizeof chunk, &n, nullptr) && n > 0) {
+        for (DWORD done = 0, written = 0; done < n; done += written)
+            if (!WriteFile(relay.to, chunk + done, n - done, &written, nullptr)) n = 0;
+        if (n == 0) break;
+    }
+    // The reader sees the end of its input.
+    CloseHandle(relay.to);
+    return 0;
+}
+
+bool can_be_looked_into(HANDLE pipe)
+{
+    DWORD waiting = 0;
+    return PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) || GetLastError() == ERROR_BROKEN_PIPE;
+}
+
+}  // namespace
+
+int watchable_input(int fd)
+{
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_PIPE || can_be_looked_into(handle))
+        return fd;
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (!CreatePipe(&read_end, &write_end, nullptr, 0)) return fd;
+    int watched = _open_osfhandle(reinterpret_cast<intptr_t>(read_end), _O_RDONLY | _O_BINARY);
+    if (watched < 0) {
+        CloseHandle(read_end);
+        CloseHandle(write_end);
+        return fd;
+    }
+    auto* relay = new (std::nothrow) Relay{handle, write_end};
+    HANDLE thread = relay ? CreateThread(nullptr, 128 * 1024, pass_bytes_on, relay, 0, nullptr) : nullptr;
+    if (!thread) {
+        // Without a relay the input is read as it is, each wait saying it
+        // is ready.
+        delete relay;
+        _close(watched);
+        CloseHandle(write_end);
+        return fd;
+    }
+    CloseHandle(thread);
+    return watched;
 }

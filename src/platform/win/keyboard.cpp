@@ -24,11 +24,32 @@ struct ConsoleModeGuard {
     ~ConsoleModeGuard() { SetConsoleMode(input, saved); }
 };
 
+// The keys that a terminal sends nothing for: pressed alone (a Shift held
+// for a capital), they are no answer, and the wait goes on.
+bool sends_nothing(WORD virtual_key)
+{
+    switch (virtual_key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+        return true;
+    }
+    return false;
+}
+
 // The first byte of a typed character's UTF-8 form; Enter gives a line
-// feed, as a POSIX terminal gives it.
+// feed, as a POSIX terminal gives it.  A key without a character (an
+// arrow, a function key) is a key all the same, as on a terminal, where it
+// sends an escape sequence: it gives 0, which answers no question.
 int first_byte_of(wchar_t typed)
 {
     if (typed == L'\r') return '\n';
+    if (typed == 0) return 0;
     wchar_t text[2] = {typed, L'\0'};
     std::string utf8 = utf8_text(text);
     return utf8.empty() ? key_none : static_cast<unsigned char>(utf8[0]);
@@ -48,7 +69,7 @@ int read_console_key(HANDLE input, DWORD mode)
         if (!ReadConsoleInputW(input, &record, 1, &count)) return key_none;
         if (count != 1 || record.EventType != KEY_EVENT) continue;
         const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-        if (!key.bKeyDown || key.uChar.UnicodeChar == 0) continue;  // a release, a shift key
+        if (!key.bKeyDown || sends_nothing(key.wVirtualKeyCode)) continue;
         // The rest of what the key sent (a pasted text, a surrogate's
         // second half) must not reach the shell after the run.
         FlushConsoleInputBuffer(input);
