@@ -10,7 +10,9 @@
 //   the full rules take the line, except that a NUL, which ends the line's
 //   text, lets the skipper drop the rest of the line when no Ctrl-Z follows
 //   it there and the line fits in one line read (every check made before
-//   the NUL on the line holds for the text cut there);
+//   the NUL on the line holds for the text cut there), and that lines with
+//   such a CR are walked again in a copy of them without their CRs, which
+//   is what the line rules read;
 // - outside a block comment: a first word beginning with PROC, FUNC, STAT,
 //   SUB (or RETU or QUIT while the file has no record), or a second word
 //   beginning with PROC (an assembler definition), in any letter case; the
@@ -40,6 +42,7 @@
 
 #include "scan/line_masks.h"
 #include "scan/mask_bits.h"
+#include "scan/plain_cr_lines.h"
 #include "scan/plain_rest.h"
 #include "scan/plain_walk.h"
 #include "scan/plain_words.h"
@@ -550,6 +553,37 @@ Walked walk_in_state(const char* text, size_t len, const WalkState& state)
     return walk<WalkKind::body>(text, len, state, text_end_specials, initials);
 }
 
+// Walks the text from one state to the next as far as its lines stay
+// plain; state is left as it is after the lines taken.
+size_t walk_states(const char* text, size_t len, WalkState& state)
+{
+    size_t taken = 0;
+    for (;;) {
+        Walked walked = walk_in_state(text + taken, len - taken, state);
+        taken += walked.taken;
+        state.depth = walked.depth;
+        state.in_comment = walked.in_comment;
+        if (!walked.resume || taken == len) return taken;
+    }
+}
+
+// The most bytes that one copy of lines without their CRs holds.
+constexpr size_t bytes_for_cr_lines = 4096;
+
+// The lines from text on as the reader reads them, every CR dropped, walked
+// in a copy of up to bytes_for_cr_lines bytes of them, for a line with a
+// CR that joins the bytes around it: how many raw bytes of whole lines the
+// walk takes there.  The copy is followed by zero bytes, as the reader's
+// text is by its padding.
+size_t walk_lines_without_crs(const char* text, size_t len, WalkState& state)
+{
+    char copy[bytes_for_cr_lines + skipper_read_past_end];
+    size_t kept = 0;
+    if (copy_lines_without_crs(text, len, copy, bytes_for_cr_lines, kept) == 0) return 0;
+    memset(copy + kept, 0, skipper_read_past_end);
+    return raw_bytes_of_kept(text, walk_states(copy, kept, state));
+}
+
 }  // namespace
 
 size_t skip_plain_lines(FileScan& scan, const char* text, size_t len)
@@ -559,13 +593,14 @@ size_t skip_plain_lines(FileScan& scan, const char* text, size_t len)
     CDetectorState& detector = context.detector;
     WalkState state{scan.in_block_comment, scan.file_tagged, detector.pending,
                     static_cast<uint16_t>(detector.brace_depth), context.settings.c_parsing};
-    size_t taken = 0;
-    for (;;) {
-        Walked walked = walk_in_state(text + taken, len - taken, state);
-        taken += walked.taken;
-        state.depth = walked.depth;
-        state.in_comment = walked.in_comment;
-        if (!walked.resume || taken == len) break;
+    size_t taken = walk_states(text, len, state);
+    // A line where a dropped CR joins two words is walked as the reader
+    // reads it; the walk of the raw text goes on after the lines taken.
+    while (taken < len && line_holds_lone_cr(text + taken, len - taken)) {
+        size_t more = walk_lines_without_crs(text + taken, len - taken, state);
+        if (more == 0) break;
+        taken += more;
+        if (taken < len) taken += walk_states(text + taken, len - taken, state);
     }
     scan.in_block_comment = state.in_comment;
     detector.brace_depth = static_cast<int16_t>(state.depth);
