@@ -27,22 +27,28 @@ bool line_holds_lone_cr(const char* text, size_t len)
     return false;
 }
 
+// One pass over the bytes: each is written and kept unless it is a CR, and
+// what was copied of a line is kept once its line feed is.
+//   text       x \r y \n a \0 b \n
+//   out        x  y \n a            (kept 3: the NUL's line is left out)
 size_t copy_lines_without_crs(const char* text, size_t len, char* out, size_t room, size_t& kept)
 {
-    size_t raw = 0;
+    size_t line_start = 0;
+    size_t written = 0;
     kept = 0;
-    while (raw < len) {
-        const char* line = text + raw;
-        const char* end = line_feed_of(line, len - raw);
-        if (!end) break;
-        size_t line_len = static_cast<size_t>(end - line) + 1;
-        // The line's copy is no longer than the line.
-        if (kept + line_len > room || memchr(line, '\0', line_len) || memchr(line, text_end_byte, line_len)) break;
-        for (size_t i = 0; i < line_len; ++i)
-            if (line[i] != '\r') out[kept++] = line[i];
-        raw += line_len;
+    for (size_t i = 0, n = std::min(len, room); i < n; ++i) {
+        char c = text[i];
+        if (c == '\0' || c == text_end_byte) break;
+        out[written] = c;
+        written += c != '\r';
+        if (c == '\n') {
+            line_start = i + 1;
+            kept = written;
+        } else if (i + 1 - line_start >= line_read_limit) {
+            break;  // its line feed would come after one line read
+        }
     }
-    return raw;
+    return line_start;
 }
 
 size_t raw_bytes_of_kept(const char* text, size_t kept)

@@ -12,10 +12,10 @@
 // ends the line within one line read.
 bool line_holds_lone_cr(const char* text, size_t len);
 
-// Copies the whole lines at text, of the len bytes there, into out as the
-// reader reads them, every CR left out, as long as they fit in room bytes.
-// Stops before a line that holds a NUL or a Ctrl-Z, that has no line feed
-// within one line read, or that would not fit.  Returns how many raw bytes
+// Copies the whole lines within the first room bytes at text (of the len
+// bytes there) into out as the reader reads them, every CR left out.
+// Stops before a line that holds a NUL or a Ctrl-Z, or that has no line
+// feed within one line read or within room bytes.  Returns how many raw bytes
 // were copied; kept is set to the bytes written to out.
 size_t copy_lines_without_crs(const char* text, size_t len, char* out, size_t room, size_t& kept);
 
