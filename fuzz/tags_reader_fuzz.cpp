@@ -5,8 +5,9 @@
 // of one out of its stated order; the place must lie on a line of the
 // source (on the line found over its lines, for a pattern that holds its
 // name, as the tool's do, for one of no known shape, and for the addresses
-// of other tools); and the search of workspace symbols must find exactly
-// the names that hold its query.
+// of other tools); the search of workspace symbols must find exactly the
+// names that hold its query; and the tables and folded names made in parts
+// must be those made in one.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,21 @@ void check_symbol_search(const TagsIndex& index, std::string_view query)
         if (listed) ++next;
     }
     if (next != found.size()) invariant_failed("symbols listed twice or out of order", std::string(query));
+}
+
+// The tables and the folded names come out the same when the records are
+// walked in parts at once.
+void check_parts(const TagsIndex& index)
+{
+    std::shared_ptr<const TagsTables> whole = make_tables(index, 1);
+    std::shared_ptr<const TagsTables> cut = make_tables(index, 3);
+    if (cut->in_order != whole->in_order || cut->by_name != whole->by_name || cut->by_last_part != whole->by_last_part)
+        invariant_failed("other tables from a walk in parts", "");
+    FoldedNames folded = fold_names(index);
+    FoldedNames folded_in_parts = fold_names(index, 3);
+    if (folded_in_parts.text != folded.text || folded_in_parts.start != folded.start ||
+        folded_in_parts.offset != folded.offset)
+        invariant_failed("other folded names from a walk in parts", "");
 }
 
 // The record at offset is found by its name, exactly and in any letter
@@ -121,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check_place(record, source, source_bytes);
         last_name = record.name;
     }
+    check_parts(index);
     check_symbol_search(index, source_bytes.substr(0, 3));
     if (!last_name.empty()) check_symbol_search(index, last_name.substr(1, 2));
     return 0;

@@ -5,9 +5,14 @@
 
 #include "lsp/server.h"
 #include "platform/input_wait.h"
+#include "platform/memory.h"
 #include "platform/process_start.h"
 
 namespace {
+
+// The folded names of a tags file of a million records take some 30 MiB,
+// freed on one thread and made again on another when the file changes.
+constexpr size_t given_back_from = size_t{1} << 20;
 
 constexpr const char* usage =
     "usage: bramblex-lsp [--stdio]\n"
@@ -21,6 +26,7 @@ int main(int argc, char** argv)
     // A client that closes its end makes writes fail instead of ending the
     // server by a signal, and the messages pass as bytes.
     prepare_process();
+    give_back_large_blocks(given_back_from);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--stdio") == 0) continue;  // what many clients pass
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

@@ -3,8 +3,11 @@
 #include "lsp/symbol_search.h"
 
 #include <algorithm>
+#include <cstring>
+#include <system_error>
 
 #include "lsp/source_text.h"
+#include "tagsfile/text_parts.h"
 
 namespace {
 
@@ -38,41 +41,123 @@ MatchRank rank_of(std::string_view name, std::string_view folded, std::string_vi
     return MatchRank::inside;
 }
 
-}  // namespace
-
-FoldedNames fold_names(const TagsIndex& index)
-{
-    FoldedNames folded;
-    folded.cased = index.text;
-    // Counted first and reserved whole, so that the text never grows by
-    // copying: at a million names, a copy would hold it twice and more at
-    // once.
+// The records of a part of the tags text, and the bytes of their names in
+// the folded text, each name with its line end.
+struct NameCount {
     size_t records = 0;
-    size_t name_bytes = 0;
+    size_t bytes = 0;
+};
+
+// The stop is looked at once per this many records.
+constexpr size_t stop_check = 4096;
+
+bool stopped(const std::atomic<bool>* stop, size_t record)
+{
+    return stop && record % stop_check == 0 && stop->load(std::memory_order_relaxed);
+}
+
+NameCount count_names(const TagsIndex& index, size_t from, size_t to, const std::atomic<bool>* stop)
+{
+    NameCount count;
     std::string_view name;
-    for (RecordWalk walk(index); walk.next_name(name) != no_record; ++records) name_bytes += name.size();
-    folded.text.resize(name_bytes + records);
-    folded.start.resize(records + 1);
-    folded.offset.resize(records);
-    // The second walk finds the same names, unless the file was cut short
-    // while mapped, when it finds fewer (its bytes turned to zeros): it is
-    // held to what the first one counted either way.
-    char* out = folded.text.data();
-    const char* end = out + folded.text.size();
+    for (RecordWalk walk(index, from, to); walk.next_name(name) != no_record; ++count.records) {
+        if (stopped(stop, count.records)) return {};
+        count.bytes += name.size() + 1;
+    }
+    return count;
+}
+
+// Folds the names of a part into the places the counts of the parts before
+// it leave free, from first's record and byte on; at most as many as were
+// counted.  What it filled in.
+NameCount fold_part(const TagsIndex& index, size_t from, size_t to, FoldedNames& folded, NameCount first,
+                    NameCount counted, const std::atomic<bool>* stop)
+{
+    char* text = folded.text.data();
+    char* out = text + first.bytes;
+    const char* end = out + counted.bytes;
     size_t record = 0;
-    for (RecordWalk walk(index); record < records; ++record) {
+    std::string_view name;
+    for (RecordWalk walk(index, from, to); record < counted.records; ++record) {
         uint32_t offset = walk.next_name(name);
-        if (offset == no_record || static_cast<size_t>(end - out) < name.size() + 1) break;
-        folded.start[record] = static_cast<uint32_t>(out - folded.text.data());
-        folded.offset[record] = offset;
+        if (offset == no_record || stopped(stop, record) || static_cast<size_t>(end - out) < name.size() + 1) break;
+        folded.start[first.records + record] = static_cast<uint32_t>(out - text);
+        folded.offset[first.records + record] = offset;
         for (char c : name) *out++ = fold_case(c);
         *out++ = name_end;
     }
-    folded.start[record] = static_cast<uint32_t>(out - folded.text.data());
-    folded.start.resize(record + 1);
-    folded.offset.resize(record);
-    folded.text.resize(static_cast<size_t>(out - folded.text.data()));
+    return {record, static_cast<size_t>(out - text) - first.bytes};
+}
+
+}  // namespace
+
+// The names are folded in parts at once, each part counted first and its
+// names then folded into the places the counts before it leave free.
+// Example: a first part of 2 names that take 10 bytes with their line ends
+// and a second of 3 that take 12 fold into records 0-1 and bytes 0-9, and
+// records 2-4 and bytes 10-21.  The text is allocated once, so that it
+// never grows by copying: at a million names, a copy would hold it twice
+// and more at once.
+FoldedNames fold_names(const TagsIndex& index, size_t parts, const std::atomic<bool>* stop)
+{
+    FoldedNames folded;
+    folded.cased = index.text;
+    std::vector<size_t> bounds = line_part_bounds(index.text, index.body, std::max<size_t>(parts, 1));
+    parts = bounds.size() - 1;
+    std::vector<NameCount> counted(parts);
+    walk_parts_at_once(parts, [&](size_t part) {
+        counted[part] = count_names(index, bounds[part], bounds[part + 1], stop);
+    });
+    std::vector<NameCount> firsts(parts);
+    NameCount all;
+    for (size_t part = 0; part < parts; ++part) {
+        firsts[part] = all;
+        all.records += counted[part].records;
+        all.bytes += counted[part].bytes;
+    }
+    folded.text.resize(all.bytes);
+    folded.start.resize(all.records + 1);
+    folded.offset.resize(all.records);
+    std::vector<NameCount> filled(parts);
+    walk_parts_at_once(parts, [&](size_t part) {
+        filled[part] = fold_part(index, bounds[part], bounds[part + 1], folded, firsts[part], counted[part], stop);
+    });
+    // Each part finds what it counted, unless the file was cut short while
+    // mapped (its bytes turned to zeros, and it is to be read again) or the
+    // stop came: the names then end where the first part that found fewer
+    // stopped, which leaves no gap.
+    NameCount kept;
+    for (size_t part = 0; part < parts; ++part) {
+        kept.records += filled[part].records;
+        kept.bytes += filled[part].bytes;
+        if (filled[part].records != counted[part].records) break;
+    }
+    folded.start[kept.records] = static_cast<uint32_t>(kept.bytes);
+    folded.start.resize(kept.records + 1);
+    folded.offset.resize(kept.records);
+    folded.text.resize(kept.bytes);
     return folded;
+}
+
+size_t NameFolding::parts_of(const TagsIndex& index)
+{
+    return text_parts_for(index.text.size() - index.body);
+}
+
+void NameFolding::start(const TagsIndex& index)
+{
+    // The copy of the index shares the text, which nothing writes, and
+    // makes no tables of its own: fold_names reads only the text.
+    try {
+        folding_ = std::async(std::launch::async, [index, stop = &stop_] { return fold_names(index, parts_of(index), stop); });
+    } catch (const std::system_error&) {
+    }
+}
+
+const FoldedNames& NameFolding::names(const TagsIndex& index)
+{
+    if (!names_) names_ = folding_.valid() ? folding_.get() : fold_names(index, parts_of(index));
+    return *names_;
 }
 
 std::vector<SymbolMatch> match_symbols(const FoldedNames& folded, std::string_view query)

@@ -2,7 +2,10 @@
 // any letter case, ranked so that a short answer holds the best of them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <future>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +26,35 @@ struct FoldedNames {
     std::vector<uint32_t> offset;   // of each record's line in cased
 };
 // Reads only the text of the index (never its tables), so that it may run
-// on another thread while the index is used.
-FoldedNames fold_names(const TagsIndex& index);
+// on another thread while the index is used; in this many parts at once,
+// each on a thread of its own, with the same names for any number.  Once
+// stop is set it ends soon, with only the names folded so far.
+FoldedNames fold_names(const TagsIndex& index, size_t parts = 1, const std::atomic<bool>* stop = nullptr);
+
+// The folded names of one reading of a tags file, made on a thread of
+// their own as soon as the file is read, so that the first search, which
+// comes later, finds them made; it waits for them otherwise.  Let go while
+// that thread still folds (the file was written again at once), it tells
+// the thread to stop, so that the next reading never waits for the whole
+// folding of the old one.
+class NameFolding {
+public:
+    NameFolding() = default;
+    NameFolding(const NameFolding&) = delete;
+    NameFolding& operator=(const NameFolding&) = delete;
+    ~NameFolding() { stop_.store(true); }
+
+    // Where no thread can start, the first search folds them itself.
+    void start(const TagsIndex& index);
+    const FoldedNames& names(const TagsIndex& index);
+
+private:
+    // As many as the size of the text calls for (text_parts_for).
+    static size_t parts_of(const TagsIndex& index);
+    std::atomic<bool> stop_{false};  // outlives the folding, which reads it
+    std::future<FoldedNames> folding_;
+    std::optional<FoldedNames> names_;
+};
 
 // How well a name fits a query; a lower rank is better.
 enum class MatchRank : uint8_t {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <set>
-#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -85,13 +84,7 @@ TagsFile& TagsSet::current(const std::string& path)
         file->index = read_tags_text(std::string{});
     }
     file->generation = ++last_generation_;
-    // The copy of the index shares the text, which nothing writes, and
-    // makes no tables of its own: fold_names reads only the text.
-    // Where no thread can start, the first search folds them itself.
-    try {
-        file->folding = std::async(std::launch::async, [index = file->index] { return fold_names(index); });
-    } catch (const std::system_error&) {
-    }
+    file->folding.start(file->index);
     slot = std::move(file);
     return *slot;
 }
@@ -116,8 +109,7 @@ TagsRecord RecordRef::get() const
 
 const FoldedNames& folded_names_of(TagsFile& file)
 {
-    if (!file.folded_names) file.folded_names = file.folding.valid() ? file.folding.get() : fold_names(file.index);
-    return *file.folded_names;
+    return file.folding.names(file.index);
 }
 
 std::vector<RecordRef> records_of_source(TagsFile& file, const std::string& path)

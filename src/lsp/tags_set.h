@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,11 +48,8 @@ struct TagsFile {
     uint64_t generation = 0;
     std::shared_ptr<const MappedFile> mapping;  // none for a missing or empty file
     TagsIndex index;
-    // Every name folded, for workspace symbols: made on a thread of its own
-    // as soon as the file is read, so that the first search, which comes
-    // later, finds them made; it waits for them otherwise.
-    std::future<FoldedNames> folding;
-    std::optional<FoldedNames> folded_names;
+    // Every name folded, for workspace symbols.
+    NameFolding folding;
     // The places found so far, per record, with the stamp of the source
     // file they were found in.
     struct Resolved {

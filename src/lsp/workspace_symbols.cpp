@@ -52,7 +52,7 @@ std::vector<RecordRef> best_records(const std::vector<TagsFile*>& files, std::st
     std::vector<RecordRef> refs;
     refs.reserve(found.size());
     for (const FoundSymbol& symbol : found)
-        refs.push_back({files[symbol.file], files[symbol.file]->folded_names->offset[symbol.match.record]});
+        refs.push_back({files[symbol.file], folded_names_of(*files[symbol.file]).offset[symbol.match.record]});
     return refs;
 }
 

@@ -26,6 +26,8 @@ public:
     // it cannot be opened, is no regular file or is larger.  An empty file
     // maps to no bytes.  The stamp is that of the file as it was opened.
     static std::unique_ptr<MappedFile> open(const std::string& path, size_t limit);
+    // The bytes leave the process at once; what the system does to let go
+    // of the file may end later, on another thread.
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
@@ -41,6 +43,7 @@ private:
     MappedFile() = default;
     void* start_ = nullptr;
     size_t size_ = 0;
-    int slot_ = -1;  // in the table the bus-error handler reads
+    int slot_ = -1;        // in the table the bus-error handler reads
+    int descriptor_ = -1;  // of the file, open while it is mapped (POSIX)
     MappedFileStamp stamp_;
 };

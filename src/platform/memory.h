@@ -24,6 +24,16 @@ void* site_realloc(AllocSite site, void* block, size_t size);
 // allocation of its own would.
 bool site_may_allocate(AllocSite site);
 
+// Makes every block of at least from_bytes be mapped on its own and given
+// back to the system as soon as it is freed.  By default the C library
+// keeps a large freed block for reuse within the pool of the thread that
+// freed it, once it has seen one such block freed; a process that frees
+// large blocks on one thread and allocates their like on another (the
+// server's names of a tags file, folded again on a new thread after the
+// file changed) would then hold both.  Where the library has no such
+// setting, nothing changes.
+void give_back_large_blocks(size_t from_bytes);
+
 // The deleter of a std::unique_ptr that owns a block from malloc.
 struct FreeMallocBlock {
     void operator()(void* block) const { free(block); }

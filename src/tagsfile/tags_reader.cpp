@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tagsfile/text_parts.h"
+
 namespace {
 
 constexpr char end_of_file_byte = '\x1a';  // Ctrl-Z ends a text file
@@ -325,26 +327,53 @@ std::string_view whole_name(std::string_view name)
     return name;
 }
 
-// One walk over the records: whether they are in the stated order, and
-// the qualified names.  The
-// offsets of all records are taken, in a second walk, only for a file out
-// of order.
+// What one walk over a part of the records finds: whether they are in the
+// stated order among themselves, the names of the first and the last (none
+// in a part without records), and the qualified names.
+struct PartFound {
+    bool in_order = true;
+    std::string_view first;
+    std::string_view last;
+    std::vector<uint32_t> qualified;
+};
+
 template <unsigned char (*fold)(unsigned char)>
-std::shared_ptr<const TagsTables> make_tables_with(const TagsIndex& index, bool in_order)
+void walk_part(const TagsIndex& index, size_t from, size_t to, PartFound& found)
+{
+    std::string_view name;
+    for (RecordWalk walk(index, from, to);;) {
+        uint32_t offset = walk.next_name(name);
+        if (offset == no_record) break;
+        if (found.last.empty()) found.first = name;
+        else if (found.in_order && compare_with<fold>(found.last, name) > 0) found.in_order = false;
+        found.last = name;
+        if (std::memchr(name.data(), ':', name.size()) && name.find(qualifier) != std::string_view::npos)
+            found.qualified.push_back(offset);
+    }
+}
+
+// One walk over the records, in parts at once: whether they are in the
+// stated order, and the qualified names.  The records are in order when
+// each part's are and each part's last name comes at or before the next
+// part's first.  The offsets of all records are taken, in a second walk,
+// only for a file out of order.
+template <unsigned char (*fold)(unsigned char)>
+std::shared_ptr<const TagsTables> make_tables_with(const TagsIndex& index, bool in_order, size_t parts)
 {
     auto tables = std::make_shared<TagsTables>();
     std::string_view text = index.text;
-    std::string_view previous;
-    for (size_t at = index.body; at < text.size();) {
-        size_t end = line_end(text, at);
-        std::string_view name = record_name(line_from(text, at, end));
-        if (!name.empty()) {
-            if (in_order && compare_with<fold>(previous, name) > 0) in_order = false;
-            previous = name;
-            if (std::memchr(name.data(), ':', name.size()) && name.find(qualifier) != std::string_view::npos)
-                tables->by_last_part.push_back(static_cast<uint32_t>(at));
-        }
-        at = end + 1;
+    std::vector<size_t> bounds = line_part_bounds(text, index.body, std::max<size_t>(parts, 1));
+    std::vector<PartFound> found(bounds.size() - 1);
+    walk_parts_at_once(found.size(), [&](size_t part) {
+        walk_part<fold>(index, bounds[part], bounds[part + 1], found[part]);
+    });
+    std::string_view last;
+    for (const PartFound& part : found) {
+        if (!part.in_order) in_order = false;
+        if (part.first.empty()) continue;
+        if (!last.empty() && compare_with<fold>(last, part.first) > 0) in_order = false;
+        last = part.last;
+        tables->by_last_part.insert(tables->by_last_part.end(), part.qualified.begin(), part.qualified.end());
     }
     tables->in_order = in_order;
     if (!in_order) {
@@ -360,22 +389,37 @@ std::shared_ptr<const TagsTables> make_tables_with(const TagsIndex& index, bool 
     return tables;
 }
 
-std::shared_ptr<const TagsTables> make_tables(const TagsIndex& index)
+// The offset of the first Ctrl-Z byte, or npos.  The search reads every
+// page of a mapped file, the first time each is read: a large text is
+// searched in parts at once, and the first part that holds one tells.
+size_t first_end_of_file_byte(std::string_view text)
 {
-    switch (index.order) {
-    case TagsOrder::bytes:
-        return make_tables_with<same_byte>(index, true);
-    case TagsOrder::folded_to_capitals:
-        return make_tables_with<fold_to_capital>(index, true);
-    case TagsOrder::folded:
-        return make_tables_with<fold_to_small>(index, true);
-    case TagsOrder::unsorted:
-        break;
-    }
-    return make_tables_with<fold_to_small>(index, false);
+    size_t parts = text_parts_for(text.size());
+    size_t part_size = text.size() / parts + 1;
+    std::vector<size_t> found(parts, std::string_view::npos);
+    walk_parts_at_once(parts, [&](size_t part) {
+        size_t from = std::min(text.size(), part * part_size);
+        found[part] = text.substr(0, std::min(text.size(), from + part_size)).find(end_of_file_byte, from);
+    });
+    return *std::min_element(found.begin(), found.end());
 }
 
 }  // namespace
+
+std::shared_ptr<const TagsTables> make_tables(const TagsIndex& index, size_t parts)
+{
+    switch (index.order) {
+    case TagsOrder::bytes:
+        return make_tables_with<same_byte>(index, true, parts);
+    case TagsOrder::folded_to_capitals:
+        return make_tables_with<fold_to_capital>(index, true, parts);
+    case TagsOrder::folded:
+        return make_tables_with<fold_to_small>(index, true, parts);
+    case TagsOrder::unsorted:
+        break;
+    }
+    return make_tables_with<fold_to_small>(index, false, parts);
+}
 
 int compare_folded(std::string_view a, std::string_view b)
 {
@@ -410,7 +454,7 @@ TagsIndex index_tags_text(std::shared_ptr<const void> owner, std::string_view te
 {
     TagsIndex index;
     index.owner = std::move(owner);
-    size_t end_of_file = text.find(end_of_file_byte);
+    size_t end_of_file = first_end_of_file_byte(text);
     if (end_of_file != std::string_view::npos) text = text.substr(0, end_of_file);
     // Offsets are 32 bits and no_record is the largest.
     if (text.size() >= no_record) text = text.substr(0, text.rfind('\n', no_record - 1) + 1);
@@ -435,7 +479,7 @@ bool record_at(const TagsIndex& index, uint32_t offset, TagsRecord& record)
 uint32_t RecordWalk::next(TagsRecord& record)
 {
     std::string_view text = index_.text;
-    while (at_ < text.size()) {
+    while (at_ < to_) {
         size_t start = at_;
         size_t end = line_end(text, start);
         at_ = end + 1;
@@ -447,7 +491,7 @@ uint32_t RecordWalk::next(TagsRecord& record)
 uint32_t RecordWalk::next_name(std::string_view& name)
 {
     std::string_view text = index_.text;
-    while (at_ < text.size()) {
+    while (at_ < to_) {
         size_t start = at_;
         size_t end = line_end(text, start);
         at_ = end + 1;
@@ -459,7 +503,7 @@ uint32_t RecordWalk::next_name(std::string_view& name)
 
 const TagsTables& tables_of(const TagsIndex& index)
 {
-    if (!index.tables) index.tables = make_tables(index);
+    if (!index.tables) index.tables = make_tables(index, text_parts_for(index.text.size() - index.body));
     return *index.tables;
 }
 

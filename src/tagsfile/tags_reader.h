@@ -2,6 +2,7 @@
 // format and the extended Vim format that other tools write.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -109,16 +110,22 @@ bool record_at(const TagsIndex& index, uint32_t offset, TagsRecord& record);
 
 // The records in file order: next() gives the offset of each and fills in
 // the record, then no_record; next_name() the same with only the name,
-// which spares reading the address and fields.
+// which spares reading the address and fields.  A walk over a part takes
+// the records whose lines begin in [from, to), from a line start.
 class RecordWalk {
 public:
-    explicit RecordWalk(const TagsIndex& index) : index_(index), at_(index.body) {}
+    explicit RecordWalk(const TagsIndex& index) : index_(index), at_(index.body), to_(index.text.size()) {}
+    RecordWalk(const TagsIndex& index, size_t from, size_t to)
+        : index_(index), at_(from), to_(std::min(to, index.text.size()))
+    {
+    }
     uint32_t next(TagsRecord& record);
     uint32_t next_name(std::string_view& name);
 
 private:
     const TagsIndex& index_;
     size_t at_;
+    size_t to_;
 };
 
 // The record a line of a tags file holds (without its line end).
@@ -156,8 +163,12 @@ bool equal_nocase(std::string_view a, std::string_view b);
 bool starts_with_nocase(std::string_view text, std::string_view prefix);
 bool contains_nocase(std::string_view text, std::string_view part);
 
-// The tables of an index, made when first asked for.
+// The tables of an index, made when first asked for, in as many parts as
+// text_parts_for gives for its size.
 const TagsTables& tables_of(const TagsIndex& index);
+// The tables made by one walk over the records in this many parts at once,
+// each part on a thread of its own: the same tables for any number.
+std::shared_ptr<const TagsTables> make_tables(const TagsIndex& index, size_t parts);
 
 // Record offsets, in file order, whose name equals name exactly, or whose
 // last part does; with ignore_case the comparisons fold letter case.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -91,6 +92,87 @@ TEST(TagsFileChanges, ADeletionNoticedByTheWatcher)
     tags_changed(1);
     EXPECT_EQ(client.request("workspace/symbol", {{"query", ""}})["result"].size(), records);
     EXPECT_EQ(additem_lands(), std::vector<std::string>{"stock.prg:9"});
+}
+
+// The tags file of one writing: a Probe record into v<writing>.prg, an
+// Only<writing> record, and filler records enough that folding its names
+// for workspace symbols takes a while, so that a writing that follows at
+// once comes while the last one's names are still being folded.
+std::string tags_of_writing(int writing, int fillers)
+{
+    std::string text;
+    char line[96];
+    for (int i = 0; i < fillers; ++i) {
+        snprintf(line, sizeof line, "Filler%06d\tfiller.prg\tFUNCTION[ \\t]@Filler%06d\n", i, i);
+        text += line;
+    }
+    text += "Only" + std::to_string(writing) + "\tfiller.prg\tFUNCTION[ \\t]@Only" + std::to_string(writing) + "\n";
+    text += "Probe\tv" + std::to_string(writing) + ".prg\tFUNCTION[ \\t]@Probe\n";
+    return text;
+}
+
+// The tags file written again in each of the ways tools and users do it,
+// while the server holds a reading of the old one: every answer after it
+// comes from the new file, whole, and none from the old.
+TEST(TagsFileChanges, EachWayOfWritingTheFileAgainIsAnsweredFromTheNewFile)
+{
+    constexpr int many = 200000;
+    enum class Way { renamed_over, in_place_and_told };
+    struct Writing {
+        Way way;
+        int number;
+        int fillers;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Writing> writings;  // each followed by a definition; the last is number 2
+    };
+    const Case cases[] = {
+        {"renamed over", {{Way::renamed_over, 2, many}}},
+        {"written in place, the same size, and the watcher tells", {{Way::in_place_and_told, 2, many}}},
+        {"cut short in place while mapped", {{Way::in_place_and_told, 2, 10}}},
+        {"written twice at once, the second while the first is read",
+         {{Way::renamed_over, 102, many}, {Way::renamed_over, 2, many}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleProject project;
+        for (int number : {1, 2, 102}) write_file(project.file("v" + std::to_string(number) + ".prg"), "FUNCTION Probe\n");
+        write_file(project.file("calls.prg"), "Probe()\n");
+        write_file(project.file("tags"), tags_of_writing(1, many));
+        LspClient client(project.root);
+        json capabilities = {{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}};
+        client.initialize(project.root, capabilities);
+        auto probe_lands = [&] {
+            return landings(project, client.request("textDocument/definition", at_position(project.file("calls.prg"), 0, 1)));
+        };
+        auto names_holding = [&](const std::string& query) {
+            std::vector<std::string> names;
+            json answer = client.request("workspace/symbol", {{"query", query}});
+            for (const json& symbol : answer["result"])
+                names.push_back(symbol["name"]);
+            return names;
+        };
+        ASSERT_EQ(probe_lands(), std::vector<std::string>{"v1.prg:1"});
+        ASSERT_EQ(names_holding("only"), std::vector<std::string>{"Only1"});
+        // Each new file is made first, so that renaming one over the tags
+        // file right after the answer to the last comes at once.
+        for (const Writing& writing : c.writings)
+            write_file(project.file("tags." + std::to_string(writing.number)), tags_of_writing(writing.number, writing.fillers));
+        for (const Writing& writing : c.writings) {
+            std::string made = project.file("tags." + std::to_string(writing.number));
+            if (writing.way == Way::renamed_over) {
+                std::filesystem::rename(made, project.file("tags"));
+            } else {
+                write_file(project.file("tags"), read_file(made).value());
+                client.notify("workspace/didChangeWatchedFiles",
+                              {{"changes", json::array({{{"uri", file_uri(project.file("tags"))}, {"type", 2}}})}});
+            }
+            EXPECT_EQ(probe_lands(), std::vector<std::string>{"v" + std::to_string(writing.number) + ".prg:1"});
+        }
+        EXPECT_EQ(names_holding("only"), std::vector<std::string>{"Only2"});
+        EXPECT_EQ(names_holding("filler").size(), std::min<size_t>(static_cast<size_t>(c.writings.back().fillers), 100));
+    }
 }
 
 TEST(TagsFileChanges, AWatcherIsRegisteredWhenTheClientOffersIt)

@@ -4,6 +4,7 @@
 // stamps.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <tuple>
 
 #include "lsp/pattern_search.h"
@@ -71,6 +72,41 @@ TEST(SymbolSearch, NoMatchAcrossTwoNames)
     EXPECT_EQ(matches({}, "a"), std::vector<std::string>{});
     EXPECT_EQ(matches({}, ""), std::vector<std::string>{});
     EXPECT_EQ(matches(names, "x"), (std::vector<std::string>{"0:prefix", "1:inside"}));
+}
+
+// The names are folded in parts at once: the same names for any number of
+// parts, over header lines, lines that hold no record and a last line
+// without its line end; folding told to stop before it starts gives no
+// names, and a search over them finds nothing.
+TEST(SymbolSearch, TheFoldedNamesAreTheSameInAnyNumberOfParts)
+{
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "Name" + std::to_string(i) + "\tx.prg\t1\n" + (i % 7 == 3 ? "no record\n\n" : "");
+    const std::string texts[] = {
+        "",
+        "!_TAG_FILE_SORTED\t1\t//\nA\ta.c\t1\n",
+        many,
+        many + "Last\tx.prg\t1",
+        "!_TAG_PROGRAM_NAME\tx\t//\n" + many + std::string(300, 'x') + "\tx.prg\t1\n",
+    };
+    for (const std::string& text : texts) {
+        TagsIndex index = read_tags_text(text);
+        FoldedNames whole = fold_names(index);
+        for (size_t parts = 2; parts <= 9; ++parts) {
+            FoldedNames cut = fold_names(index, parts);
+            EXPECT_EQ(cut.text, whole.text) << text << " in " << parts;
+            EXPECT_EQ(cut.start, whole.start) << text << " in " << parts;
+            EXPECT_EQ(cut.offset, whole.offset) << text << " in " << parts;
+        }
+    }
+    TagsIndex index = read_tags_text(many);
+    EXPECT_EQ(fold_names(index, 3).offset.size(), 40u);
+    std::atomic<bool> stop{true};
+    FoldedNames none = fold_names(index, 3, &stop);
+    EXPECT_EQ(none.start, std::vector<uint32_t>{0});
+    EXPECT_TRUE(none.offset.empty());
+    EXPECT_TRUE(match_symbols(none, "name").empty());
+    EXPECT_TRUE(match_symbols(none, "").empty());
 }
 
 TEST(SourceFiles, FindBytesFromAnOffset)

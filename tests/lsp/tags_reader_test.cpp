@@ -4,6 +4,7 @@
 // cuts short.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "platform/mapped_file.h"
 #include "process.h"
 #include "tagsfile/tags_reader.h"
+#include "tagsfile/text_parts.h"
 
 namespace {
 
@@ -78,12 +80,13 @@ std::string records_of(const std::vector<std::string>& names)
     return text;
 }
 
-TEST(TagsOrders, TheStatedOrderIsCheckedAndEveryLetterCaseIsFound)
+// Texts in every order, each with a lookup and what it finds.
+std::vector<OrderCase> order_cases()
 {
     const std::string bytes = "!_TAG_FILE_SORTED\t1\t//\n";
     const std::string capitals = "!_TAG_FILE_SORTED\t2\t//\n";
     const std::vector<std::string> by_bytes = {"ABC", "AbC", "Abc", "Abd", "B", "aBc", "a_b", "aab", "abc"};
-    const OrderCase cases[] = {
+    return {
         {"bytes, one spelling", bytes + records_of(by_bytes), true, "abc", false, "abc "},
         {"bytes, every spelling", bytes + records_of(by_bytes), true, "abc", true, "ABC AbC Abc aBc abc "},
         {"bytes, '_' between the cases", bytes + records_of(by_bytes), true, "A_B", true, "a_b "},
@@ -100,7 +103,11 @@ TEST(TagsOrders, TheStatedOrderIsCheckedAndEveryLetterCaseIsFound)
         {"qualified names by their last part", records_of({"Stack::Push", "push", "Queue::push"}), false, "push",
          false, "push Queue::push "},
     };
-    for (const OrderCase& c : cases) {
+}
+
+TEST(TagsOrders, TheStatedOrderIsCheckedAndEveryLetterCaseIsFound)
+{
+    for (const OrderCase& c : order_cases()) {
         TagsIndex index = read_tags_text(c.text);
         EXPECT_EQ(tables_of(index).in_order, c.in_order) << c.what;
         EXPECT_EQ(names_of(index, find_tags(index, c.name, c.ignore_case)), c.found) << c.what;
@@ -133,6 +140,92 @@ TEST(TagsOrders, PrefixesInEveryOrder)
         EXPECT_EQ(names_of(index, find_tags_with_prefix(index, "ab", 10)), expected) << text;
         EXPECT_EQ(names_of(index, find_tags_with_prefix(index, "ab", 2)), expected.substr(0, expected.find(' ', expected.find(' ') + 1) + 1))
             << text;
+    }
+}
+
+// A large text is walked in parts of whole lines; a part may be empty, and
+// the last ends at the end of the text.
+TEST(TextParts, EachPartBeginsAtALineStart)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t from;
+        size_t parts;
+        std::vector<size_t> bounds;
+    };
+    const Case cases[] = {
+        {"one part", "a\nbb\nc\n", 0, 1, {0, 7}},
+        {"a cut inside a line moves on to the next", "a\nbb\nc\n", 0, 2, {0, 5, 7}},
+        {"a cut at a line start stays", "ab\ncd\n", 0, 2, {0, 3, 6}},
+        {"after a header", "!_TAG_X\t1\na\nb\n", 10, 2, {10, 12, 14}},
+        {"a line longer than a part", std::string(100, 'x') + "\ny\n", 0, 4, {0, 101, 101, 101, 103}},
+        {"more parts than lines", "a\n", 0, 3, {0, 0, 0, 2}},
+        {"no line end at the end", "ab\ncdef", 0, 2, {0, 3, 7}},
+        {"an empty text", "", 0, 2, {0, 0, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(line_part_bounds(c.text, c.from, c.parts), c.bounds) << c.what;
+}
+
+// The tables come out the same in any number of parts: a record out of its
+// order is seen wherever it lies, also where one part ends and the next
+// begins, and the qualified names of every part are listed.
+TEST(TextParts, TheTablesAreTheSameInAnyNumberOfParts)
+{
+    std::vector<std::pair<std::string, std::string>> texts;  // what, text
+    for (const OrderCase& c : order_cases()) texts.emplace_back(c.what, c.text);
+    std::vector<std::string> sorted;
+    for (int i = 0; i < 24; ++i) sorted.push_back((i % 5 == 2 ? "Q::n" : "n") + std::to_string(100 + i));
+    std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) { return compare_folded(a, b) < 0; });
+    texts.emplace_back("in order", records_of(sorted));
+    for (size_t i = 0; i + 1 < sorted.size(); ++i) {
+        std::vector<std::string> swapped = sorted;
+        std::swap(swapped[i], swapped[i + 1]);
+        texts.emplace_back("two swapped at " + std::to_string(i), records_of(swapped));
+    }
+    for (const auto& [what, text] : texts) {
+        TagsIndex index = read_tags_text(text);
+        std::shared_ptr<const TagsTables> whole = make_tables(index, 1);
+        for (size_t parts = 2; parts <= 9; ++parts) {
+            std::shared_ptr<const TagsTables> cut = make_tables(index, parts);
+            EXPECT_EQ(cut->in_order, whole->in_order) << what << " in " << parts;
+            EXPECT_EQ(cut->by_name, whole->by_name) << what << " in " << parts;
+            EXPECT_EQ(cut->by_last_part, whole->by_last_part) << what << " in " << parts;
+        }
+        if (what.rfind("two swapped", 0) == 0) {
+            EXPECT_FALSE(whole->in_order) << what;
+        }
+    }
+    TagsIndex index = read_tags_text(records_of(sorted));
+    EXPECT_TRUE(make_tables(index, 5)->in_order);
+    EXPECT_EQ(make_tables(index, 5)->by_last_part.size(), 5u);
+}
+
+// A Ctrl-Z ends the text wherever it lies, also in a text large enough to
+// be searched for it in parts at once: the first one found tells, in
+// whichever part it is.
+TEST(TextParts, TheFirstCtrlZEndsTheText)
+{
+    const std::string line = "A\ta.c\t1\n";
+    std::string large;
+    while (large.size() < 3 * smallest_text_part) large += line;
+    const size_t size = large.size();
+    struct Case {
+        const char* what;
+        std::vector<size_t> ctrl_z_at;
+        size_t text_size;
+    };
+    const Case cases[] = {
+        {"none", {}, size},
+        {"near the end only", {size - 3}, size - 3},
+        {"in the middle and near the end", {size / 2 + 1, size - 3}, size / 2 + 1},
+        {"near the start and later", {5, size / 2, size - 1}, 5},
+        {"at a part's first byte", {size / 3 + 1, size - 1}, size / 3 + 1},
+    };
+    for (const Case& c : cases) {
+        std::string text = large;
+        for (size_t at : c.ctrl_z_at) text[at] = '\x1a';
+        EXPECT_EQ(read_tags_text(text).text.size(), c.text_size) << c.what;
     }
 }
 
