@@ -64,7 +64,7 @@ test-threads:
 	cmake -S . -B $(TSAN_DIR) -DBRAMBLEX_TSAN=ON -DBRAMBLEX_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
-	  ctest --output-on-failure -j $(JOBS) -R 'ScanAhead|JobRing|E2E|Abort|Hostile|Interactive'
+	  ctest --output-on-failure -j $(JOBS) -R 'ScanAhead|JobRing|LineOrder|SortRuns|E2E|Abort|Hostile|Interactive'
 
 # The Windows programs, cross-built with MinGW-w64 and statically linked,
 # packed with the manual pages and the editor files into
@@ -86,7 +86,7 @@ windows-test: windows
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	sh tools/wine-run --start
 	status=0; \
-	(cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE posix_only) || status=1; \
+	(cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'posix_only|windows_only') || status=1; \
 	(cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -L wine -LE posix_only) || status=1; \
 	sh tools/wine-run --stop; exit $$status
 

@@ -310,6 +310,38 @@ bool text_write(TextFile& stream, const char* text, size_t len)
     return true;
 }
 
+void text_append_as_written(std::string& out, const char* text, size_t len)
+{
+    for (const char* end = text + len; text < end;) {
+        const char* lf = static_cast<const char*>(memchr(text, '\n', static_cast<size_t>(end - text)));
+        if (!lf) {
+            out.append(text, static_cast<size_t>(end - text));
+            return;
+        }
+        out.append(text, static_cast<size_t>(lf - text)).append("\r\n", 2);
+        text = lf + 1;
+    }
+}
+
+bool text_write_as_is(TextFile& stream, const char* text, size_t len)
+{
+    StreamState& s = state_of(stream);
+    if (!start_writing(s)) return false;
+    while (len > 0) {
+        if (s.write_len == text_buffer_size && !write_out(s)) return false;
+        size_t chunk = std::min(len, text_buffer_size - s.write_len);
+        memcpy(s.write_buf + s.write_len, text, chunk);
+        s.write_len += chunk;
+        text += chunk;
+        len -= chunk;
+    }
+    if (s.write_error) {
+        errno = s.write_error;
+        return false;
+    }
+    return true;
+}
+
 bool text_write_line(TextFile& stream, const char* text, size_t len)
 {
     StreamState& s = state_of(stream);

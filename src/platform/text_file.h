@@ -255,6 +255,14 @@ bool text_write(TextFile& file, const char* text, size_t len);
 // false as text_write does.
 bool text_write_line(TextFile& file, const char* text, size_t len);
 
+// Appends len bytes to out as text_write would write them: each LF as CR
+// LF.  Text made so on one thread is written on another by
+// text_write_as_is, which then only copies it.
+void text_append_as_written(std::string& out, const char* text, size_t len);
+
+// Writes len bytes as they are.  Returns false as text_write does.
+bool text_write_as_is(TextFile& file, const char* text, size_t len);
+
 // Writes out buffered output.  Returns false with errno set on failure.
 bool text_flush(TextFile& file);
 

@@ -50,7 +50,7 @@ void RecordList::append(RecordSink& sink, const char* record, size_t len)
 {
     std::string& records = static_cast<RecordList&>(sink).records;
     if (records.size() + len > record_list_limit) throw FileHandedBack{true};
-    records.append(record, len);
+    text_append_as_written(records, record, len);
 }
 
 void RecordList::hand_back(RecordSink&, int)

@@ -140,7 +140,8 @@ struct ScanContext {
 };
 
 // The records of a file scanned ahead, kept as a list of formatted records
-// for the main thread to write.  A list that would grow past
+// with their line ends as they stand in the file (CR LF), for the main
+// thread to write as they are.  A list that would grow past
 // record_list_limit hands the file back: only the main thread may write so
 // many records of one file.
 class RecordList final : public RecordSink {

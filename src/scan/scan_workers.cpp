@@ -42,7 +42,10 @@ namespace {
 
 constexpr int max_scan_workers = 8;
 // Files listed ahead of the one the main thread takes back, per worker.
-constexpr size_t jobs_per_worker = 32;
+// Their record lists are held until the main thread takes them back, and
+// grow through the heap before they get mappings of their own: many more
+// would leave the heap the larger for it when the sort needs the room.
+constexpr size_t jobs_per_worker = 8;
 // The ring is filled again only once this share of it is free (a quarter):
 // each listing may wake the workers, and a wake-up costs more than a small
 // file takes to scan, so files are listed by the dozen rather than one by
@@ -357,13 +360,17 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
             if (ahead.started < wanted) start_workers(ahead, wanted);
             continue;
         }
-        // Handed back: from here on the main thread scans, in order.
+        // Handed back: from here on the main thread scans, in order.  After
+        // a file only it may scan, the workers that ran go on, however
+        // little work is left (they ran for the work before it), or more as
+        // the work has grown.
         bool go_on = job.only_this_file;
+        int running_before = ahead.started;
         stop(ahead);
         counts += finish_taken_files(ahead, tally);
         if (!go_on) break;
         list_matches(ahead, search, more);
-        if (!start_workers(ahead, workers_wanted(ahead, tally, more))) break;
+        if (!start_workers(ahead, std::max(running_before, workers_wanted(ahead, tally, more)))) break;
     }
     // Every file of the spec taken back, and workers running: they wait
     // for the files of the next spec.

@@ -58,17 +58,23 @@ const RecordSink::Operations TagsFileWriter::operations = {
 
 TagsFileWriter::TagsFileWriter() : RecordSink(operations) {}
 
+void TagsFileWriter::write_owed_line_end()
+{
+    if (!line_end_owed) return;
+    line_end_owed = false;
+    if (!text_write(file, "\n", 1)) fatal_write(tags_file_name, errno);
+}
+
 void TagsFileWriter::write(const char* record, size_t len)
 {
-    if (line_end_owed) {
-        line_end_owed = false;
-        if (!text_write(file, "\n", 1)) fatal_write(tags_file_name, errno);
-    }
+    write_owed_line_end();
     if (!text_write(file, record, len)) fatal_write(tags_file_name, errno);
 }
 
 void TagsFileWriter::take_records(const std::string& records)
 {
     abort_if_interrupted();
-    if (!records.empty()) write(records.data(), records.size());
+    if (records.empty()) return;
+    write_owed_line_end();
+    if (!text_write_as_is(file, records.data(), records.size())) fatal_write(tags_file_name, errno);
 }

@@ -70,8 +70,9 @@ public:
     // Writes one formatted record.
     void write(const char* record, size_t len);
 
-    // Writes records formatted on another thread, as emit_record would have
-    // written them one by one.
+    // Writes records formatted on another thread, their line ends already
+    // as they stand in the file (text_append_as_written), as emit_record
+    // would have written them one by one.
     void take_records(const std::string& records);
 
     // When appending to a file whose last line has no line end, the first
@@ -80,6 +81,8 @@ public:
     void supply_line_end_before_first_record() { line_end_owed = true; }
 
 private:
+    void write_owed_line_end();
+
     static const Operations operations;
     bool line_end_owed = false;
 };

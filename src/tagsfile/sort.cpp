@@ -15,6 +15,7 @@
 #include "tagsfile/file_names.h"
 #include "tagsfile/line_order.h"
 #include "tagsfile/line_order_threads.h"
+#include "tagsfile/sort_write.h"
 #include "tagsfile/tags_place.h"
 
 namespace {
@@ -201,23 +202,13 @@ void sort_table(SortMemory& memory, int helpers)
         order_lines(table.entries, table.entries + table.used, spare);
 }
 
-// A line holds no line feed but its last byte, which the stream writes as
-// its line end.
-void write_line(TextFile& temp, const SortLine& line)
-{
-    if (!text_write_line(temp, line.text, line.length - 1)) fatal_write(temp_file_name, errno);
-}
-
-void write_temp_file(const LineTable& table)
+void write_temp_file(const LineTable& table, int helpers)
 {
     TextFile temp;
     open_temp_file(temp);
     // It is synced before it takes the tags file's place.
     text_write_back_early(temp);
-    for (int64_t i = 0; i < table.used; ++i) {
-        write_line(temp, table.entries[i]);
-        abort_if_interrupted();
-    }
+    write_sorted_lines(temp, table.entries, table.used, helpers);
     if (!text_close(temp)) fatal_write(temp_file_name, errno);
 }
 
@@ -241,7 +232,7 @@ void sort_tags_file(TextFile& tags, int64_t line_count, int helpers)
     sort_table(memory, helpers);
     checkpoint("sort_sorted");
 
-    write_temp_file(table);
+    write_temp_file(table, helpers);
     checkpoint("sort_written");
     replace_tags_file();
     checkpoint("sort_renamed");

@@ -154,6 +154,10 @@ const std::vector<FatalCase> fatal_cases = {
      creating + progress("many.prg") + sorting() + write_error("tags.$$$", disk_full)},
     {"temp_line_write_append", {"main.prg"}, 8000, {}, {"main.prg"}, {}, {"IO_SEAM_DISK_FULL=tags.$$$"}, {},
      asked + before_sort + write_error("tags.$$$", disk_full)},
+    // Enough lines that the sorted ones are copied out in blocks on a
+    // thread of their own, the writes of the blocks failing here.
+    {"temp_block_write_append", {"main.prg"}, 40000, {}, {"main.prg"}, {}, {"IO_SEAM_DISK_FULL=tags.$$$"}, {},
+     asked + before_sort + write_error("tags.$$$", disk_full)},
 };
 // clang-format on
 

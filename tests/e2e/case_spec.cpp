@@ -58,7 +58,7 @@ void read_options(CaseSpec& spec, const std::string& text)
         if (line.empty()) continue;
         if (line == "stdin: closed")
             spec.input = InputKind::closed;
-        else if (line.rfind("posix only: ", 0) == 0)
+        else if (line.rfind("posix only: ", 0) == 0 || line.rfind("links under Wine: ", 0) == 0)
             ;  // read by the build, which labels the case: no part of the run
         else
             spec.problems.push_back("options: unknown option \"" + line + "\"");

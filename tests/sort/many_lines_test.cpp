@@ -20,6 +20,7 @@ struct ManyLinesCase {
     const char* name;
     int old_lines;    // lines of an existing "tags", 0 for none
     int new_records;  // definitions in the run's one source
+    int long_lines = 0;  // of the old lines, those longer than a megabyte
 };
 
 // Old lines in no order: file records of scattered numbers, every fifth
@@ -76,7 +77,11 @@ TEST_P(SortManyLines, EveryLineIsKeptInOrder)
 {
     const ManyLinesCase& c = GetParam();
     TempDir dir;
-    std::vector<std::string> lines = old_lines(c.old_lines);
+    std::vector<std::string> lines = old_lines(c.old_lines - c.long_lines);
+    // Longer than any block the sorted lines are copied into on the way
+    // out, and between the others in the order.
+    for (int i = 0; i < c.long_lines; ++i)
+        lines.push_back("Old_" + std::to_string(i * 9) + "\told.prg\t/^" + std::string(1 << 20, 'x') + "$/\n");
     ASSERT_EQ(static_cast<int>(lines.size()), c.old_lines);
     if (c.old_lines > 0) write_file(dir.file("tags"), as_file(lines));
     write_file(dir.file("many.prg"), many_procedures(c.new_records, lines));
@@ -101,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(SortRuns, SortManyLines,
                                            ManyLinesCase{"append_to_16383_lines", 16383, 1},
                                            ManyLinesCase{"append_to_65536_lines", 65536, 1},
                                            ManyLinesCase{"append_to_65635_lines", 65635, 1},
-                                           ManyLinesCase{"append_40000_to_30000_lines", 30000, 40000}),
+                                           ManyLinesCase{"append_40000_to_30000_lines", 30000, 40000},
+                                           ManyLinesCase{"append_to_40000_lines_some_of_a_megabyte", 40000, 1, 3}),
                          [](const ::testing::TestParamInfo<ManyLinesCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -193,12 +193,12 @@ const AheadCase ahead_cases[] = {
      .file = "a.prg",
      .prepare = [](std::atomic<bool>&) { write_file("a.prg", "PROCEDURE Go\r\n  RETURN\r\n"); },
      .outcome = Outcome::scanned,
-     .records = "Go\ta.prg\tPROCEDURE[ \\t]@Go\n"},
+     .records = "Go\ta.prg\tPROCEDURE[ \\t]@Go\r\n"},
     {.name = "file_record_only",
      .file = "b.c",
      .prepare = [](std::atomic<bool>&) { write_file("b.c", "int x;\n"); },
      .outcome = Outcome::scanned,
-     .records = "b\tb.c\t\n"},
+     .records = "b\tb.c\t\r\n"},
     {.name = "the_tags_file", .file = "tags", .outcome = Outcome::only_this_file},
     {.name = "a_link_to_the_tags_file",
      .file = "t.prg",
@@ -324,7 +324,7 @@ TEST(HandsBackPartly, NextFileAfterHalfThePendingStorageIsScanned)
     alloc_failure_hook = nullptr;
     records.clear();
     EXPECT_EQ(scan_file_ahead(context, "f.c", "f.c", written), 1);
-    EXPECT_EQ(records, "f\tf.c\tint f(void)\n");
+    EXPECT_EQ(records, "f\tf.c\tint f(void)\r\n");
     std::filesystem::current_path(saved);
 }
 

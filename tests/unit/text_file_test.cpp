@@ -302,6 +302,8 @@ const WriteCase write_cases[] = {
     {"CR written as it is", {"a\r\n"}, "a\r\r\n"},
 };
 
+// Written by text_write, or made by text_append_as_written (as on a scan
+// worker) and written as it is.
 TEST(TextWrite, LineFeedStoredAsCarriageReturnLineFeed)
 {
     for (const WriteCase& c : write_cases) {
@@ -312,6 +314,14 @@ TEST(TextWrite, LineFeedStoredAsCarriageReturnLineFeed)
         for (const std::string& text : c.writes) EXPECT_TRUE(text_write(file, text.data(), text.size()));
         EXPECT_TRUE(text_close(file));
         EXPECT_EQ(read_file(dir.file("out")), c.bytes);
+
+        std::string made;
+        for (const std::string& text : c.writes) text_append_as_written(made, text.data(), text.size());
+        EXPECT_EQ(made, c.bytes);
+        ASSERT_TRUE(text_open(file, dir.file("as_is").c_str(), OpenMode::create_write));
+        EXPECT_TRUE(text_write_as_is(file, made.data(), made.size()));
+        EXPECT_TRUE(text_close(file));
+        EXPECT_EQ(read_file(dir.file("as_is")), c.bytes);
     }
 }
 
@@ -349,6 +359,12 @@ TEST(TextWrite, MoreThanOneBufferFull)
     EXPECT_TRUE(text_write(file, text.data(), text.size()));
     EXPECT_TRUE(text_close(file));
     EXPECT_EQ(read_file(dir.file("out")), expected);
+    // As it is, after a write that leaves the buffer part full.
+    ASSERT_TRUE(text_open(file, dir.file("as_is").c_str(), OpenMode::create_write));
+    EXPECT_TRUE(text_write(file, "x\n", 2));
+    EXPECT_TRUE(text_write_as_is(file, expected.data(), expected.size()));
+    EXPECT_TRUE(text_close(file));
+    EXPECT_EQ(read_file(dir.file("as_is")), "x\r\n" + expected);
 }
 
 TEST(TextWrite, ReadBackThroughTheSameStreamAfterRewind)
@@ -539,6 +555,23 @@ TEST(TextWriteFailure, FullDeviceFailsWhereTheBufferIsWrittenOut)
         EXPECT_FALSE(text_close(file));
         EXPECT_EQ(errno, ENOSPC);
     }
+}
+
+// Bytes written as they are fail where the buffer is written out, like
+// text: at the write that finds it full, and at every one after.
+TEST(TextWriteFailure, FullDeviceFailsTheWriteAsItIs)
+{
+    TextFile file;
+    ASSERT_TRUE(text_open(file, "/dev/full", OpenMode::create_write));
+    std::string text(text_buffer_size, 'x');
+    EXPECT_TRUE(text_write_as_is(file, text.data(), text.size()));
+    errno = 0;
+    EXPECT_FALSE(text_write_as_is(file, "y\r\n", 3));
+    EXPECT_EQ(errno, ENOSPC);
+    errno = 0;
+    EXPECT_FALSE(text_write_as_is(file, "y", 1));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_FALSE(text_close(file));
 }
 
 // The hand-offs go on from wherever the stream writes next: after a full

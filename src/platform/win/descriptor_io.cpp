@@ -36,6 +36,18 @@ OpenRequest open_request(DescriptorAccess access)
     return {GENERIC_READ, OPEN_EXISTING, _O_RDONLY};
 }
 
+// CREATE_ALWAYS refuses to make a hidden or system file anew unless it is
+// asked for the same attributes, which the file then keeps; any other
+// existing attribute is cleared, as the truncation of a new file drops it.
+DWORD attributes_to_create(const std::wstring& name, DWORD disposition)
+{
+    if (disposition != CREATE_ALWAYS) return FILE_ATTRIBUTE_NORMAL;
+    DWORD existing = GetFileAttributesW(name.c_str());
+    if (existing == INVALID_FILE_ATTRIBUTES) return FILE_ATTRIBUTE_NORMAL;
+    DWORD kept = existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    return kept ? kept : FILE_ATTRIBUTE_NORMAL;
+}
+
 HANDLE handle_of(int fd)
 {
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -48,8 +60,13 @@ int descriptor_open(const char* name, DescriptorAccess access)
     OpenRequest request = open_request(access);
     constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     // Not inheritable: the handle is not handed to programs the tool starts.
-    HANDLE handle = CreateFileW(wide_text(name).c_str(), request.access, share_all, nullptr, request.disposition,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring system = system_name(name);
+    if (beyond_every_limit(system)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    HANDLE handle = CreateFileW(system.c_str(), request.access, share_all, nullptr, request.disposition,
+                                attributes_to_create(system, request.disposition), nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         fail_with_system_error();
         return -1;

@@ -19,14 +19,7 @@ namespace {
 // that "C:\Work", "c:/work/" and "." there name one lock.
 std::wstring lock_key(const char* directory)
 {
-    std::wstring wide = wide_text(directory);
-    DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return {};
-    std::wstring full(length, L'\0');
-    length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-    full.resize(length);
-    for (wchar_t& c : full)
-        if (c == L'/') c = L'\\';
+    std::wstring full = full_path(wide_text(directory));
     while (full.size() > 3 && full.back() == L'\\') full.pop_back();
     CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
     return full;
@@ -62,7 +55,7 @@ bool taken(DWORD woken)
 
 DirLockResult dir_lock_try(DirLock& lock, const char* directory)
 {
-    DWORD attributes = GetFileAttributesW(wide_text(directory).c_str());
+    DWORD attributes = GetFileAttributesW(system_name(directory).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return DirLockResult::unavailable;
     std::wstring key = lock_key(directory);

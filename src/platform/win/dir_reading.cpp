@@ -60,12 +60,16 @@ char subdirectory_separator(const std::string& dir_part)
 
 DirHandle* open_directory(const std::string& dir_part, int& open_error)
 {
+    std::wstring every_name = system_name((dir_part + "*").c_str());
+    if (beyond_every_limit(every_name)) {
+        open_error = ENAMETOOLONG;
+        return nullptr;
+    }
     auto* dir = new (std::nothrow) DirHandle;
     if (!dir) {
         open_error = ENOMEM;
         return nullptr;
     }
-    std::wstring every_name = wide_text((dir_part + "*").c_str());
     dir->find = FindFirstFileExW(every_name.c_str(), FindExInfoBasic, &dir->found, FindExSearchNameMatch, nullptr,
                                  FIND_FIRST_EX_LARGE_FETCH);
     if (dir->find == INVALID_HANDLE_VALUE) {
@@ -106,7 +110,7 @@ bool names_regular_file(const std::string& dir_part, const char* name, EntryKind
 {
     if (kind != EntryKind::unsure) return kind == EntryKind::regular;
     // A link: what it leads to decides (attributes of the target).
-    std::wstring full = wide_text((dir_part + name).c_str());
+    std::wstring full = system_name((dir_part + name).c_str());
     HANDLE handle = CreateFileW(full.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;

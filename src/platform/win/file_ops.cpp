@@ -10,6 +10,7 @@
 #include <vector>
 #include <windows.h>
 
+#include "platform/win/file_security.h"
 #include "platform/win/system_errors.h"
 #include "platform/win/wide_names.h"
 
@@ -44,9 +45,7 @@ bool replace_posix_style(const std::wstring& from, const std::wstring& to, DWORD
         error = GetLastError();
         return false;
     }
-    DWORD full_length = GetFullPathNameW(to.c_str(), 0, nullptr, nullptr);
-    std::wstring full(full_length, L'\0');
-    full.resize(GetFullPathNameW(to.c_str(), full_length, full.data(), nullptr));
+    std::wstring full = full_path(to);
     size_t name_bytes = full.size() * sizeof(wchar_t);
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -65,13 +64,13 @@ bool replace_posix_style(const std::wstring& from, const std::wstring& to, DWORD
 
 bool file_exists(const char* name)
 {
-    return GetFileAttributesW(wide_text(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(system_name(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 int64_t regular_file_size(const char* name)
 {
     WIN32_FILE_ATTRIBUTE_DATA info;
-    if (!GetFileAttributesExW(wide_text(name).c_str(), GetFileExInfoStandard, &info)) return -1;
+    if (!GetFileAttributesExW(system_name(name).c_str(), GetFileExInfoStandard, &info)) return -1;
     if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return -1;
     return (static_cast<int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
@@ -83,12 +82,12 @@ bool name_exists(const char* name)
 
 bool remove_file(const char* name)
 {
-    return DeleteFileW(wide_text(name).c_str()) || fail_with_system_error();
+    return DeleteFileW(system_name(name).c_str()) || fail_with_system_error();
 }
 
 int remove_leftover(const char* name)
 {
-    std::wstring wide = wide_text(name);
+    std::wstring wide = system_name(name);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD error = GetLastError();
@@ -105,7 +104,7 @@ int remove_leftover(const char* name)
 
 int try_creating_file(const char* name)
 {
-    std::wstring wide = wide_text(name);
+    std::wstring wide = system_name(name);
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return errno_for_system_error(GetLastError());
@@ -114,22 +113,25 @@ int try_creating_file(const char* name)
 }
 
 // A file made on Windows gets the attributes of its folder's defaults and
-// the security of its folder; of the model's, the read-only attribute is
-// the one a user sets, and it is given to the file.
+// the security of its folder.  Of the model's, it is given the owner,
+// group and access list (as on POSIX the owner, group and mode), then the
+// attributes a user sets: read-only, hidden and archive.
 void give_mode_and_owner_of(const char* model, const char* name)
 {
-    DWORD from = GetFileAttributesW(wide_text(model).c_str());
+    std::wstring wide_model = system_name(model);
+    DWORD from = GetFileAttributesW(wide_model.c_str());
     if (from == INVALID_FILE_ATTRIBUTES || (from & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) return;
-    std::wstring wide = wide_text(name);
+    std::wstring wide = system_name(name);
     DWORD to = GetFileAttributesW(wide.c_str());
     if (to == INVALID_FILE_ATTRIBUTES || (to & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) return;
+    give_security_of(wide_model, wide);
     DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
     SetFileAttributesW(wide.c_str(), (to & ~kept) | (from & kept));
 }
 
 uint64_t name_count(const char* name)
 {
-    HANDLE handle = CreateFileW(wide_text(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE handle = CreateFileW(system_name(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return 0;
     BY_HANDLE_FILE_INFORMATION info;
@@ -141,8 +143,8 @@ uint64_t name_count(const char* name)
 
 int give_name_a_file_of_its_own(const char* name, const char* temp, bool keep_bytes)
 {
-    std::wstring wide_name = wide_text(name);
-    std::wstring wide_temp = wide_text(temp);
+    std::wstring wide_name = system_name(name);
+    std::wstring wide_temp = system_name(temp);
     // Both fail on a temp that exists (a link included), as an exclusive
     // create does.
     bool made = false;
@@ -163,8 +165,8 @@ int give_name_a_file_of_its_own(const char* name, const char* temp, bool keep_by
 
 bool rename_file(const char* from, const char* to)
 {
-    std::wstring wide_from = wide_text(from);
-    std::wstring wide_to = wide_text(to);
+    std::wstring wide_from = system_name(from);
+    std::wstring wide_to = system_name(to);
     for (int attempt = 1;; ++attempt) {
         DWORD error = ERROR_SUCCESS;
         if (replace_posix_style(wide_from, wide_to, error)) return true;
@@ -223,7 +225,7 @@ void report_file_size_limit_as_write_error() {}
 
 bool name_file_identity(const char* name, FileIdentity& identity)
 {
-    HANDLE handle = CreateFileW(wide_text(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE handle = CreateFileW(system_name(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);

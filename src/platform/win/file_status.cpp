@@ -29,7 +29,7 @@ bool file_status(const char* name, FileStatus& status)
 {
     // Opened for no access at all, briefly, and sharing everything: the
     // look never stands in the way of the tool replacing the file.
-    HANDLE handle = CreateFileW(wide_text(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE handle = CreateFileW(system_name(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     bool known = status_of_handle(handle, status);

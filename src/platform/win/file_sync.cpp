@@ -10,7 +10,7 @@
 int sync_file_to_disk(const char* name)
 {
     // A flush needs a handle open for writing; the file is not changed.
-    HANDLE handle = CreateFileW(wide_text(name).c_str(), GENERIC_WRITE,
+    HANDLE handle = CreateFileW(system_name(name).c_str(), GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return 0;

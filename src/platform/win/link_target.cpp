@@ -38,7 +38,7 @@ bool final_name(HANDLE handle, std::string& name)
 
 std::string follow_links(const std::string& name)
 {
-    std::wstring wide = wide_text(name.c_str());
+    std::wstring wide = system_name(name.c_str());
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return name;
     HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -62,10 +62,10 @@ std::string directory_of(const std::string& path)
 
 bool regular_file_or_missing(const std::string& path)
 {
-    DWORD attributes = GetFileAttributesW(wide_text(path.c_str()).c_str());
+    DWORD attributes = GetFileAttributesW(system_name(path.c_str()).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
     DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) return false;
     std::string directory = directory_of(path);
-    return directory == "." || GetFileAttributesW(wide_text(directory.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return directory == "." || GetFileAttributesW(system_name(directory.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
