@@ -10,9 +10,11 @@ the start until the answer to initialize, and until the answer to the first
 definition; definitions on one server (median and 99th percentile, each
 for another record, each checked to land on its line); workspace/symbol for
 two-letter queries, the first time and again; a definition and a query
-after the tags file is written again (a new file renamed over it); and the
-server's peak memory (VmHWM), which counts the pages of the mapped tags
-file that were read."""
+after the tags file is written again (a new file renamed over it), to be
+set beside the fresh servers' first definition and the query right after
+it, which is the same work; the second definition when the file is written
+again twice at once; and the server's peak memory (VmHWM), which counts the
+pages of the mapped tags file that were read."""
 
 import os
 import shutil
@@ -116,7 +118,7 @@ def initialize(server, root):
 
 def measure_format(server_class, program, root, sample, percentile):
     tags_size = os.path.getsize(os.path.join(root, "tags"))
-    starts, firsts, firsts_right = [], [], 0
+    starts, firsts, firsts_right, first_symbols = [], [], 0, []
     for run in range(10):
         began = time.perf_counter()
         server = server_class(program, root)
@@ -128,6 +130,10 @@ def measure_format(server_class, program, root, sample, percentile):
                                 {"textDocument": {"uri": uri}, "position": {"line": run, "character": 0}})
         firsts.append((time.perf_counter() - began) * 1000)
         firsts_right += lands_right(answer, root, sample[run])
+        # The query right after, as after a re-read below: the same work.
+        began = time.perf_counter()
+        server.request("workspace/symbol", {"query": QUERIES[run % len(QUERIES)]})
+        first_symbols.append((time.perf_counter() - began) * 1000)
         server.close()
 
     server = server_class(program, root)
@@ -166,6 +172,23 @@ def measure_format(server_class, program, root, sample, percentile):
         began = time.perf_counter()
         server.request("workspace/symbol", {"query": QUERIES[run]})
         reread_symbols.append((time.perf_counter() - began) * 1000)
+    # Written again twice at once (a tool run right after another): the
+    # second file is renamed over the first as soon as the first is read,
+    # while its names are still being folded; both are made beforehand so
+    # that the renames follow each other at once.
+    twice, twice_right = [], 0
+    for run in range(5):
+        for copy in ("a", "b"):
+            shutil.copyfile(tags, "%s.%s" % (tags, copy))
+        os.replace(tags + ".a", tags)
+        server.request("textDocument/definition",
+                       {"textDocument": {"uri": uri}, "position": {"line": run, "character": 0}})
+        os.replace(tags + ".b", tags)
+        began = time.perf_counter()
+        answer = server.request("textDocument/definition",
+                                {"textDocument": {"uri": uri}, "position": {"line": run + 5, "character": 0}})
+        twice.append((time.perf_counter() - began) * 1000)
+        twice_right += lands_right(answer, root, sample[run + 5])
     peak = server.peak_memory_kib()
     server.close()
     return {
@@ -180,10 +203,16 @@ def measure_format(server_class, program, root, sample, percentile):
                                                      % (statistics.median(cold), max(cold), min(counts), max(counts)),
         "workspace/symbol, two letters, again": "median %.1f ms, max %.1f ms"
                                                 % (statistics.median(warm), max(warm)),
+        "then workspace/symbol (the first query of those 10 starts)": "median %.1f ms, max %.1f ms"
+                                                                      % (statistics.median(first_symbols),
+                                                                         max(first_symbols)),
         "after the tags file is written again: definition, then workspace/symbol":
             "median %.1f ms (max %.1f, %d of 5 on the right line), median %.1f ms (max %.1f)"
             % (statistics.median(rereads), max(rereads), reread_right, statistics.median(reread_symbols),
                max(reread_symbols)),
+        "after it is written again twice at once: the second definition":
+            "median %.1f ms (max %.1f, %d of 5 on the right line)"
+            % (statistics.median(twice), max(twice), twice_right),
         "peak memory (VmHWM)": "%.1f MiB (target 64 MiB + the tags file's %.1f MiB)"
                                % (peak / 1024, tags_size / 2**20),
     }

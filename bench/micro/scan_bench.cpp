@@ -137,3 +137,13 @@ BENCHMARK_CAPTURE(scan_hostile, open_braces, std::string("{{{{{{{{{{{{{{{{{{{{{{
 BENCHMARK_CAPTURE(scan_hostile, parentheses, std::string("f(g(h(i(j(k(l(m(n(o(p(q(r(s(t(u(v(w(x(y(z(a(b(c(d(e(f(g(h(\n"));
 BENCHMARK_CAPTURE(scan_hostile, comment_marks, std::string("/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*/*\n"));
 BENCHMARK_CAPTURE(scan_hostile, keywords, std::string("PROCEDURE\n"));
+// A NUL after the first bytes of a line ends the line's text there.
+BENCHMARK_CAPTURE(scan_hostile, nul_after_text, std::string("x\0yz\n", 5));
+// Short lines that each change the comment state or the brace depth, or
+// join two words by a CR that the reader drops.
+BENCHMARK_CAPTURE(scan_hostile, brace_pairs, std::string("{}\n"));
+BENCHMARK_CAPTURE(scan_hostile, brace_lines, std::string("{\n}\n"));
+BENCHMARK_CAPTURE(scan_hostile, closed_and_opened_bodies, std::string("{\n} else {\n"));
+BENCHMARK_CAPTURE(scan_hostile, whole_comments, std::string("/**/\n"));
+BENCHMARK_CAPTURE(scan_hostile, comment_lines, std::string("/*\n*/\n"));
+BENCHMARK_CAPTURE(scan_hostile, lone_carriage_returns, std::string("x\ry\n"));

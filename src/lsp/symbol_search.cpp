@@ -89,6 +89,17 @@ NameCount fold_part(const TagsIndex& index, size_t from, size_t to, FoldedNames&
     return {record, static_cast<size_t>(out - text) - first.bytes};
 }
 
+// Makes a string or vector hold size zeros, in the storage it has when that
+// is large enough and not more than twice too large, else in new storage,
+// the old one let go first.
+template <class Storage>
+void size_in_place(Storage& storage, size_t size)
+{
+    if (storage.capacity() < size || storage.capacity() / 2 > size) Storage().swap(storage);
+    storage.clear();
+    storage.resize(size);
+}
+
 }  // namespace
 
 // The names are folded in parts at once, each part counted first and its
@@ -98,9 +109,9 @@ NameCount fold_part(const TagsIndex& index, size_t from, size_t to, FoldedNames&
 // records 2-4 and bytes 10-21.  The text is allocated once, so that it
 // never grows by copying: at a million names, a copy would hold it twice
 // and more at once.
-FoldedNames fold_names(const TagsIndex& index, size_t parts, const std::atomic<bool>* stop)
+FoldedNames fold_names(const TagsIndex& index, size_t parts, const std::atomic<bool>* stop, FoldedNames room)
 {
-    FoldedNames folded;
+    FoldedNames folded = std::move(room);
     folded.cased = index.text;
     std::vector<size_t> bounds = line_part_bounds(index.text, index.body, std::max<size_t>(parts, 1));
     parts = bounds.size() - 1;
@@ -115,9 +126,9 @@ FoldedNames fold_names(const TagsIndex& index, size_t parts, const std::atomic<b
         all.records += counted[part].records;
         all.bytes += counted[part].bytes;
     }
-    folded.text.resize(all.bytes);
-    folded.start.resize(all.records + 1);
-    folded.offset.resize(all.records);
+    size_in_place(folded.text, all.bytes);
+    size_in_place(folded.start, all.records + 1);
+    size_in_place(folded.offset, all.records);
     std::vector<NameCount> filled(parts);
     walk_parts_at_once(parts, [&](size_t part) {
         filled[part] = fold_part(index, bounds[part], bounds[part + 1], folded, firsts[part], counted[part], stop);
@@ -144,14 +155,30 @@ size_t NameFolding::parts_of(const TagsIndex& index)
     return text_parts_for(index.text.size() - index.body);
 }
 
-void NameFolding::start(const TagsIndex& index)
+void NameFolding::start(const TagsIndex& index, FoldedNames room)
 {
     // The copy of the index shares the text, which nothing writes, and
     // makes no tables of its own: fold_names reads only the text.
     try {
-        folding_ = std::async(std::launch::async, [index, stop = &stop_] { return fold_names(index, parts_of(index), stop); });
+        folding_ = std::async(std::launch::async, [index, stop = &stop_, room = std::move(room)]() mutable {
+            return fold_names(index, parts_of(index), stop, std::move(room));
+        });
     } catch (const std::system_error&) {
     }
+}
+
+FoldedNames NameFolding::give_up()
+{
+    stop_.store(true);
+    FoldedNames made;
+    try {
+        if (folding_.valid()) names_ = folding_.get();
+    } catch (const std::exception&) {
+        // A folding that failed (out of memory) leaves nothing to reuse.
+    }
+    if (names_) made = std::move(*names_);
+    names_.reset();
+    return made;
 }
 
 const FoldedNames& NameFolding::names(const TagsIndex& index)

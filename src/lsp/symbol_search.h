@@ -28,8 +28,12 @@ struct FoldedNames {
 // Reads only the text of the index (never its tables), so that it may run
 // on another thread while the index is used; in this many parts at once,
 // each on a thread of its own, with the same names for any number.  Once
-// stop is set it ends soon, with only the names folded so far.
-FoldedNames fold_names(const TagsIndex& index, size_t parts = 1, const std::atomic<bool>* stop = nullptr);
+// stop is set it ends soon, with only the names folded so far.  The names
+// are written into the storage of room (names no longer needed) where it
+// is large enough and not more than twice too large, so that its memory is
+// neither given back nor asked for again; other storage is let go first.
+FoldedNames fold_names(const TagsIndex& index, size_t parts = 1, const std::atomic<bool>* stop = nullptr,
+                       FoldedNames room = {});
 
 // The folded names of one reading of a tags file, made on a thread of
 // their own as soon as the file is read, so that the first search, which
@@ -44,9 +48,13 @@ public:
     NameFolding& operator=(const NameFolding&) = delete;
     ~NameFolding() { stop_.store(true); }
 
-    // Where no thread can start, the first search folds them itself.
-    void start(const TagsIndex& index);
+    // Where no thread can start, the first search folds them itself.  The
+    // names are written into room (see fold_names).
+    void start(const TagsIndex& index, FoldedNames room = {});
     const FoldedNames& names(const TagsIndex& index);
+    // Stops the folding and gives up what it made, for the names of the
+    // next reading of the file to be written into.
+    FoldedNames give_up();
 
 private:
     // As many as the size of the text calls for (text_parts_for).

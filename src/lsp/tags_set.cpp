@@ -70,7 +70,9 @@ TagsFile& TagsSet::current(const std::string& path)
     bool cut_short = slot && slot->mapping && slot->mapping->cut_short();
     if (slot && !slot->stale && !cut_short && slot->stamp == now) return *slot;
     // The old reading goes before the new one is made, so that the two
-    // are never held at once.
+    // are never held at once; the storage of its folded names is kept for
+    // the new ones, which are about as many.
+    FoldedNames room = slot ? slot->folding.give_up() : FoldedNames{};
     slot.reset();
     auto file = std::make_unique<TagsFile>();
     file->path = path;
@@ -84,7 +86,7 @@ TagsFile& TagsSet::current(const std::string& path)
         file->index = read_tags_text(std::string{});
     }
     file->generation = ++last_generation_;
-    file->folding.start(file->index);
+    file->folding.start(file->index, std::move(room));
     slot = std::move(file);
     return *slot;
 }

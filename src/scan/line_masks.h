@@ -288,6 +288,28 @@ template <WalkKind kind>
     return masks;
 }
 
+// The word delimiters among the 64 bytes at text.
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t classify_delimiters(const char* text)
+{
+    using namespace line_masks_detail;
+    const ByteTable32 table = table_of(delimiter_set);
+    return bits(member_of(load(text), table)) | bits(member_of(load(text + 32), table)) << 32;
+}
+
+// The NUL and the Ctrl-Z bytes among the 64 bytes at text.
+struct TextEndMasks {
+    uint64_t nul = 0;
+    uint64_t ctrl_z = 0;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline TextEndMasks classify_text_ends(const char* text)
+{
+    using namespace line_masks_detail;
+    ByteVector32 low = load(text), high = load(text + 32);
+    return TextEndMasks{bits(equals(low, '\0')) | bits(equals(high, '\0')) << 32,
+                        bits(equals(low, text_end_byte)) | bits(equals(high, text_end_byte)) << 32};
+}
+
 // The brace masks of the 64 bytes at text, which must be followed by one
 // more readable byte.
 [[gnu::target("avx2"), gnu::always_inline]] inline BraceMasks classify_braces(const char* text)

@@ -6,12 +6,17 @@
 // file's tagged state or the C/C++ detector's state, or one that the
 // skipper makes itself in the very same way.  Every line that holds one of
 // these, in the present state, is looked at more closely:
-// - a NUL or Ctrl-Z byte, or a CR that is not part of a CR LF line end
-//   (the full rules take the line);
+// - a NUL, a Ctrl-Z byte, or a CR that is not part of a CR LF line end:
+//   the full rules take the line, except that a NUL, which ends the line's
+//   text, lets the skipper drop the rest of the line when no Ctrl-Z follows
+//   it there and the line fits in one line read (every check made before
+//   the NUL on the line holds for the text cut there);
 // - outside a block comment: a first word beginning with PROC, FUNC, STAT,
 //   SUB (or RETU or QUIT while the file has no record), or a second word
-//   beginning with PROC (an assembler definition), in any letter case (the
-//   full rules take the line); and "/*";
+//   beginning with PROC (an assembler definition), in any letter case; the
+//   full rules take the line unless the first word is none of the list
+//   words, or a definition keyword with only blanks after it (no name, so
+//   no record); and "/*";
 // - inside a block comment, "*/" (nothing else there can matter);
 // - with C/C++ parsing on: at depth 0 with nothing pending, any of ( { };
 //   with a name pending, any of { } ; # (the full rules take the line).
@@ -28,7 +33,9 @@
 // are left to the full rules, which read them piece by piece.
 #include "scan/plain_lines.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "scan/line_masks.h"
@@ -202,6 +209,95 @@ template <WalkKind kind>
     return true;
 }
 
+// Of the first words at first_hits, which may be list words, those of lines
+// of window w that end in it with nothing after the word but blanks (no
+// bit of second_bytes, the first bytes of the lines' second words) and no
+// other event on the line after it: the word rules leave such a line
+// alone, as no name and no PROC follows the word, unless the word is a
+// top-level code word of a file with no record yet.  What else the line
+// holds (a brace in the word, "PROC{") is walked like any other line's.
+//   text     P R O C E D U R E _ | F u n c _ x | S U B |
+//   first    1 . . . . . . . . . . 1 . . . . . . 1 . . .
+//   second   . . . . . . . . . . . . . . . . 1 . . . . .
+//   plain    1 . . . . . . . . . . . . . . . . . 1 . . .   ("Func x" has a name)
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline uint64_t lone_plain_words(const char* window,
+                                                                                const Window& w,
+                                                                                uint64_t first_hits,
+                                                                                uint64_t second_bytes,
+                                                                                uint64_t delimiters, bool tagged)
+{
+    uint64_t plain = 0;
+    for (; first_hits; first_hits = without_lowest_bit(first_hits)) {
+        int at = lowest_index(first_hits);
+        uint64_t ends = w.line_ends & ~bits_below(at + 1);
+        if (!ends) break;  // the later hits' lines do not end in the window either
+        uint64_t rest = bits_below(lowest_index(ends)) & ~bits_below(at + 1);
+        if ((w.events | second_bytes) & rest) continue;
+        int word_end = lowest_index(delimiters & ~bits_below(at + 1));  // the line feed at the latest
+        if (!first_word_leaves_line_plain(window + at, static_cast<size_t>(word_end - at), true, tagged)) continue;
+        plain |= uint64_t{1} << at;
+    }
+    return plain;
+}
+
+// first_word_is_plain for the first word at bit next of the window at pos,
+// with its line_ends and events.  When the line ends in the window with no
+// event after the word, no "/*" stands in it, and the window's delimiters
+// give the word's length and whether only blanks follow it: short lines
+// need no look byte by byte.  Kept out of line and given the masks by
+// value: the walk of ordinary text seldom meets a word hit, and its loop
+// keeps the window in registers.
+//   text        P R O C _ \r \n      (next = 0)
+//   delimiters  . . . . 1 1  1       word end 4, line end 6
+//   rest        . . . . 1 1  .       all delimiters: only blanks follow
+[[gnu::target("avx2,bmi"), gnu::noinline]] bool first_word_plain_at(const char* text, size_t len, size_t pos,
+                                                                   uint64_t line_ends, uint64_t events, int next,
+                                                                   bool tagged)
+{
+    size_t here = pos + static_cast<size_t>(next);
+    uint64_t after = ~bits_below(next + 1);
+    uint64_t ends = line_ends & after;
+    if (!ends || begins_static_prefix(text + here)) return first_word_is_plain(text, len, here, tagged);
+    int end = lowest_index(ends);
+    if (events & after & bits_below(end)) return first_word_is_plain(text, len, here, tagged);
+    uint64_t delimiters = classify_delimiters(text + pos);
+    int word_end = lowest_index(delimiters & after);  // the line feed at the latest
+    uint64_t rest = bits_below(end) & ~bits_below(word_end);
+    return first_word_leaves_line_plain(text + here, static_cast<size_t>(word_end - next),
+                                        (rest & ~delimiters) == 0, tagged);
+}
+
+// rest_after_brace for a brace at file level, at bit next of window w, on a
+// line that ends in w: the window's events are those of the file level (its
+// braces, '(', the bytes that end a text, a lone CR, "/*" and the word
+// hits), so that they tell what acts in the rest of the line without a
+// look of its own: braces, and a '(' while the depth is off 0.  False when
+// the line does not end in w.
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool braces_to_line_end(const char* text, const Window& w,
+                                                                              int next, WalkPosition& at,
+                                                                              Walked& walked)
+{
+    uint64_t ends = w.line_ends & ~bits_below(next + 1);
+    if (!ends) return false;
+    int end = lowest_index(ends);
+    size_t line_end = w.pos + static_cast<size_t>(end);
+    uint16_t depth = static_cast<uint16_t>(at.depth + at.open_delta);
+    uint64_t rest = bits_from_to(next + 1, end - 1);
+    bool plain = !too_long(at, line_end);
+    for (uint64_t e = w.events & rest; plain && e; e = without_lowest_bit(e)) {
+        char c = text[w.pos + static_cast<size_t>(lowest_index(e))];
+        if (c == open_brace || c == close_brace) depth = static_cast<uint16_t>(depth + (c == open_brace ? 1 : -1));
+        else plain = c == open_paren && depth != 0;
+    }
+    if (!plain) {
+        walked = stop_at(at, false);
+        return true;
+    }
+    at.open_delta = static_cast<int16_t>(static_cast<uint16_t>(depth - at.depth));
+    walked = resume_after(at, line_end, false);
+    return true;
+}
+
 // What one event of a window does: true when the walk goes on in the
 // window, false with walked set when it ends here.
 template <WalkKind kind>
@@ -232,11 +328,14 @@ template <WalkKind kind>
         size_t first = first_word_of_line(at, w.pos, w.first_bytes & bits_below(next + 1));
         if (is_comment_word(text + first)) return true;
         at.open_delta += *byte == open_brace ? 1 : -1;
-        return walked = rest_after_brace(text, len, here, at, state), false;
+        if (!braces_to_line_end(text, w, next, at, walked)) walked = rest_after_brace(text, len, here, at, state);
+        return false;
     }
-    // A static prefix before a word that is no keyword changes nothing.
+    // A first word that only looked like a list word, a keyword without a
+    // name, or a static prefix before a word that is no keyword changes
+    // nothing.
     if (kind != WalkKind::comment && word_hit && (w.first_bytes & bit) &&
-        static_prefix_is_plain(text, len, here, state.tagged))
+        first_word_plain_at(text, len, w.pos, w.line_ends, w.events, next, state.tagged))
         return true;
     const char* mark_chars = kind == WalkKind::comment ? comment_close : comment_open;
     bool mark = !word_hit && byte[0] == mark_chars[0] && byte[1] == mark_chars[1];
@@ -250,15 +349,98 @@ template <WalkKind kind>
     return false;
 }
 
+// The bits from the first NUL of each line, from the one at bit next of
+// the window (the first of its line) on, up to the line's line feed, for
+// lines that end in the window: what follows a NUL is no text, so that no
+// rule acts on it (UTF-16 text is made of lines that begin with one).  0
+// when the line of the NUL at next does not end in the window, or when a
+// Ctrl-Z, which would end the file's text, follows it in the window.
+// Each line's first NUL is the first bit of nuls | ends in it: subtracting
+// the bit at the start of each line borrows up to the first such bit (the
+// line feed at the latest), and XOR keeps the bits that changed.
+//   window        x \0 y \0 | \0 z | a b
+//   nuls | ends   . 1  . 1  1 1  . 1 . .
+//   starts        . 1  . .  . 1  . . 1 .    (next, and after each LF)
+//   first         . 1  . .  . 1  . . . .    (& nuls)
+//   cut           . 1  1 1  . 1  1 . . .    (to each line's end, LF kept)
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline uint64_t lines_after_nuls(const char* window,
+                                                                                uint64_t line_ends, int next)
+{
+    uint64_t from = ~bits_below(next);
+    uint64_t ends = line_ends & from;
+    if (!ends) return 0;
+    TextEndMasks t = classify_text_ends(window);
+    if (t.ctrl_z & from) return 0;
+    uint64_t nuls = t.nul & from & bits_below(63 - __builtin_clzll(ends));
+    uint64_t marks = nuls | ends;
+    uint64_t starts = (uint64_t{1} << next) | (ends << 1);
+    uint64_t borrowed;
+    __builtin_sub_overflow(marks, starts, &borrowed);
+    uint64_t first = marks & (marks ^ borrowed) & nuls;
+    return spans_to_ends(first, ends) & ~ends;
+}
+
+// The line feed of the line whose text the NUL at nul ends, when it comes
+// within one line read of the line's start with no Ctrl-Z before it;
+// no_byte otherwise.
+inline size_t end_of_line_after_nul(const char* text, size_t len, size_t nul, const WalkPosition& at)
+{
+    size_t limit = std::min(len, at.line_start + line_read_limit);
+    if (limit <= nul) return no_byte;
+    const char* from = text + nul;
+    const char* end = static_cast<const char*>(memchr(from, '\n', limit - nul));
+    if (!end || memchr(from, text_end_byte, static_cast<size_t>(end - from))) return no_byte;
+    return static_cast<size_t>(end - text);
+}
+
+// Whether a walk that ends at the end of a line, the line feed in window
+// w, goes on in a state of the same kind: a comment that opens and closes
+// on the line, or braces that leave the depth on the same side of 0.  The
+// walk then goes on in w after that line.
+template <WalkKind kind>
+inline bool goes_on_in_window(const Walked& walked, const Window& w, const WalkState& state)
+{
+    if (!walked.resume || walked.taken > w.pos + window_bytes) return false;
+    switch (kind) {
+    case WalkKind::comment: return walked.in_comment;
+    case WalkKind::code: return !walked.in_comment && (!state.c_parsing || walked.depth == 0);
+    case WalkKind::body: return !walked.in_comment && walked.depth != 0;
+    case WalkKind::pending: return !walked.in_comment;
+    }
+    return false;
+}
+
+// What the first NUL of a line, at bit next of the window, takes out of the
+// walk: the bits of lines_after_nuls; when its line runs on past the
+// window, every bit from next on, with cut_until set to the line feed; 0
+// when the full rules must take the line.
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline uint64_t cut_at_nul(const char* text, size_t len,
+                                                                          const Window& w, int next,
+                                                                          const WalkPosition& at, size_t& cut_until)
+{
+    if (uint64_t cut = lines_after_nuls(text + w.pos, w.line_ends, next)) return cut;
+    size_t end = end_of_line_after_nul(text, len, w.pos + static_cast<size_t>(next), at);
+    if (end == no_byte) return 0;
+    if (end >= w.pos + window_bytes) {
+        cut_until = end;
+        return ~bits_below(next);
+    }
+    return bits_from_to(next, static_cast<int>(end - w.pos) - 1);
+}
+
 // Walks a window that holds events event by event, with the lines between
 // them: true when the walk goes on after it, false with walked set when it
-// ends in it.
+// ends in it, at the start of a line or at the end of one after which the
+// state changes its kind (goes_on_in_window).  A NUL whose line runs on
+// past the window sets cut_until to its line feed: the events before it
+// are no longer the line's text.
 template <WalkKind kind>
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool walk_events(const char* text, size_t len,
                                                                        const WalkState& state,
                                                                        const NibbleSet& specials,
                                                                        const Window& w, WalkPosition& at,
-                                                                       size_t& pending_until, Walked& walked)
+                                                                       size_t& pending_until, size_t& cut_until,
+                                                                       Walked& walked)
 {
     uint64_t todo = w.events | w.braces.opens | w.braces.closes;
     uint64_t ends = w.line_ends;
@@ -277,14 +459,28 @@ template <WalkKind kind>
         uint64_t bit = lowest_bit(todo);
         todo = without_lowest_bit(todo);
         if (w.events & bit) {
-            if (!on_event<kind>(text, len, state, specials, w, next, at, pending_until, walked)) return false;
-            continue;
+            // Every NUL is an event, so this is the first of its line.
+            if (text[w.pos + static_cast<size_t>(next)] == '\0') [[unlikely]] {
+                if (uint64_t cut = cut_at_nul(text, len, w, next, at, cut_until)) {
+                    todo &= ~cut;  // braces too
+                    continue;
+                }
+            }
+            if (on_event<kind>(text, len, state, specials, w, next, at, pending_until, walked)) continue;
+        } else {
+            // A counted brace of a body; the one that closes it ends the
+            // walk in this state.
+            at.open_delta += (w.braces.opens & bit) ? 1 : -1;
+            if (static_cast<uint16_t>(at.depth + at.open_delta) != 0) continue;
+            walked = rest_after_brace(text, len, w.pos + static_cast<size_t>(next), at, state);
         }
-        // A counted brace of a body; the one that closes it ends the walk
-        // in this state.
-        at.open_delta += (w.braces.opens & bit) ? 1 : -1;
-        if (static_cast<uint16_t>(at.depth + at.open_delta) == 0)
-            return walked = rest_after_brace(text, len, w.pos + static_cast<size_t>(next), at, state), false;
+        // The walk ends at the event, unless the event's line has been
+        // walked to its end and the walk goes on in the same kind of state.
+        if (!goes_on_in_window<kind>(walked, w, state)) return false;
+        uint64_t done = bits_below(static_cast<int>(walked.taken - w.pos));
+        todo &= ~done;
+        ends &= ~done;
+        at = WalkPosition{walked.taken, walked.depth, 0, no_byte};
     }
 }
 
@@ -299,26 +495,43 @@ template <WalkKind kind>
     at.depth = state.depth;
     WordCarries carries;
     size_t pending_until = 0;  // a name pending since a '(' is discarded here
+    size_t cut_until = 0;      // the line feed of a line whose text a NUL ended
     for (size_t pos = 0; pos < len; pos += window_bytes) {
         QuickMasks m = classify_quick<kind>(text + pos, tables);
         uint64_t valid = valid_from(pos, len);
         Window w;
         w.pos = pos;
         w.line_ends = m.line_end & valid;
+        LineWords words;
         if constexpr (kind != WalkKind::comment) {
-            LineWords words = find_line_words(m, w.line_ends, valid, carries);
+            words = find_line_words(m, w.line_ends, valid, carries);
             w.first_bytes = words.first;
             w.hits = word_hits(text + pos, m.initial, words, state.tagged);
         }
         w.events = (m.events | w.hits) & valid;
         if constexpr (kind == WalkKind::body)
             if (m.braces & valid) w.braces = counted_braces(text, pos, valid, w.line_ends, w.first_bytes, at);
+        if (cut_until > pos) [[unlikely]] {
+            uint64_t kept = ~bits_below(static_cast<int>(std::min<size_t>(cut_until - pos, window_bytes)));
+            w.events &= kept;
+            w.hits &= kept;
+            w.braces.opens &= kept;
+            w.braces.closes &= kept;
+        }
+        if constexpr (kind != WalkKind::comment) {
+            if (uint64_t first_hits = w.hits & w.first_bytes) [[unlikely]] {
+                uint64_t plain = lone_plain_words(text + pos, w, first_hits, words.second, m.delimiter, state.tagged);
+                w.hits &= ~plain;
+                w.events &= ~plain;
+            }
+        }
 
         if (takes_whole_window(w, at)) {
             if (!take_window<kind>(at, w)) return stop_at(at, state.in_comment);
         } else {
             Walked walked;
-            if (!walk_events<kind>(text, len, state, specials, w, at, pending_until, walked)) return walked;
+            if (!walk_events<kind>(text, len, state, specials, w, at, pending_until, cut_until, walked))
+                return walked;
             carry_open_first(at, w);
         }
         if (pos + window_bytes - at.line_start > line_read_limit) return stop_at(at, state.in_comment);
@@ -327,11 +540,11 @@ template <WalkKind kind>
 }
 
 // The walk of the state's kind, with its special bytes and initials.
-Walked walk_in_state(const char* text, size_t len, const WalkState& state, bool c_parsing)
+Walked walk_in_state(const char* text, size_t len, const WalkState& state)
 {
     if (state.in_comment) return walk<WalkKind::comment>(text, len, state, text_end_specials, no_initials);
     const NibbleSet& initials = state.tagged ? tagged_initials : untagged_initials;
-    if (!c_parsing) return walk<WalkKind::code>(text, len, state, text_end_specials, initials);
+    if (!state.c_parsing) return walk<WalkKind::code>(text, len, state, text_end_specials, initials);
     if (state.pending) return walk<WalkKind::pending>(text, len, state, pending_specials, initials);
     if (state.depth == 0) return walk<WalkKind::code>(text, len, state, file_level_specials, initials);
     return walk<WalkKind::body>(text, len, state, text_end_specials, initials);
@@ -345,10 +558,10 @@ size_t skip_plain_lines(FileScan& scan, const char* text, size_t len)
     if (!context.settings.skip_plain_lines) return 0;
     CDetectorState& detector = context.detector;
     WalkState state{scan.in_block_comment, scan.file_tagged, detector.pending,
-                    static_cast<uint16_t>(detector.brace_depth)};
+                    static_cast<uint16_t>(detector.brace_depth), context.settings.c_parsing};
     size_t taken = 0;
     for (;;) {
-        Walked walked = walk_in_state(text + taken, len - taken, state, context.settings.c_parsing);
+        Walked walked = walk_in_state(text + taken, len - taken, state);
         taken += walked.taken;
         state.depth = walked.depth;
         state.in_comment = walked.in_comment;

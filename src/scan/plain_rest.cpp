@@ -23,6 +23,28 @@ bool count_braces(WalkPosition& at, uint64_t opens, uint64_t closes)
     return true;
 }
 
+// The line feed that ends a line whose rest, from the window at from on,
+// matters only for its hard bytes (its words follow a comment word), when
+// no hard byte comes before it: no_byte when one does, the text ends first
+// or the line is too long for the walk.
+[[gnu::target("avx2,bmi")]] size_t end_of_unread_rest(const char* text, size_t len, size_t from,
+                                                      const WalkPosition& at, const MaskRules& rules)
+{
+    for (size_t pos = from; pos < len; pos += window_bytes) {
+        WindowMasks rest = classify_window(text + pos, rules);
+        uint64_t valid = valid_from(pos, len);
+        uint64_t ends = rest.line_end & valid;
+        int end = ends ? __builtin_ctzll(ends) : 64;
+        if (rest.hard & valid & bits_below(end + 1)) return no_byte;
+        if (ends) {
+            size_t line_end = pos + static_cast<size_t>(end);
+            return too_long(at, line_end) ? no_byte : line_end;
+        }
+        if (too_long(at, pos + window_bytes)) return no_byte;
+    }
+    return no_byte;
+}
+
 }  // namespace
 
 constexpr MaskRules pending_rules{pending_specials, semicolon, false, false};
@@ -73,21 +95,32 @@ constexpr MaskRules file_level_rules{file_level_specials, '\0', false, true};
 {
     size_t mark = pos + static_cast<size_t>(mark_bit);
     WindowMasks rest = classify_window(text + mark, rules);
+    // The window from the mark may not reach the line's end (end 64): only
+    // a comment word after the comment then lets the walk go on, past the
+    // rest of the line, which no rule reads.  Where the walk cannot go on,
+    // the full rules take the line in the state it began in: inside a
+    // comment its "*/" is theirs to find.
     uint64_t ends = rest.line_end & valid_from(mark, len);
-    if (!ends) return stop_at(at, state.in_comment);  // a line this long is left to the full rules
-    int end = __builtin_ctzll(ends);
+    int end = ends ? __builtin_ctzll(ends) : 64;
     size_t line_end = mark + static_cast<size_t>(end);
-    if (too_long(at, line_end) || (rest.hard & bits_below(end + 1))) return stop_at(at, state.in_comment);
+    if ((ends && too_long(at, line_end)) || (rest.hard & bits_below(end + 1))) return stop_at(at, state.in_comment);
+    auto after_comment_word = [&] {
+        if (!ends) line_end = end_of_unread_rest(text, len, mark + window_bytes, at, rules);
+        return line_end == no_byte ? stop_at(at, state.in_comment) : resume_after(at, line_end, false);
+    };
 
     if (state.in_comment) {
-        // "*/": the line is plain when no word follows the comment.
-        if (~rest.delimiter & bits_from_to(2, end - 1)) return stop_at(at, true);
-        return resume_after(at, line_end, false);
+        // "*/": the line is plain when no word follows the comment, or a
+        // comment word.
+        uint64_t words = ~rest.delimiter & bits_from_to(2, end - 1);
+        if (ends && !words) return resume_after(at, line_end, false);
+        if (!words || !is_comment_word(text + mark + __builtin_ctzll(words))) return stop_at(at, true);
+        return after_comment_word();
     }
     uint64_t closes = rest.comment_close & bits_from_to(1, end - 1);
     // No "*/" on the line: it is cut at the "/*" and a block comment begins.
     // What came before the mark has been walked already.
-    if (!closes) return resume_after(at, line_end, true);
+    if (!closes) return ends ? resume_after(at, line_end, true) : stop_at(at, false);
 
     // The comment is blanked; the words after it are walked here.
     uint64_t after = bits_from_to(__builtin_ctzll(closes) + 2, end - 1);
@@ -95,13 +128,17 @@ constexpr MaskRules file_level_rules{file_level_specials, '\0', false, true};
                         ? (first_bytes & bits_from_to(static_cast<int>(at.line_start - pos), mark_bit - 1)) != 0
                         : at.open_first != no_byte || (first_bytes & bits_below(mark_bit)) != 0;
     if (!has_word) {
-        // The line's first word would follow the comment.
-        if (~rest.delimiter & after) return stop_at(at, false);
-    } else {
-        if (rest.special & after) return stop_at(at, false);
-        if (rules.braces && counts && !count_braces(at, rest.open_brace & after, rest.close_brace & after))
-            return stop_at(at, false);
+        // The line's first word would follow the comment; a comment word
+        // keeps every rule from acting on the line (a second "/*" on the
+        // line is text): "/*/*/" leaves the word "*/".
+        uint64_t words = ~rest.delimiter & after;
+        if (ends && !words) return resume_after(at, line_end, false);
+        if (!words || !is_comment_word(text + mark + __builtin_ctzll(words))) return stop_at(at, false);
+        return after_comment_word();
     }
+    if (!ends || (rest.special & after)) return stop_at(at, false);
+    if (rules.braces && counts && !count_braces(at, rest.open_brace & after, rest.close_brace & after))
+        return stop_at(at, false);
     return resume_after(at, line_end, false);
 }
 

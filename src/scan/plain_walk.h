@@ -16,6 +16,7 @@ struct WalkState {
     bool tagged = false;
     bool pending = false;
     uint16_t depth = 0;  // the detector's brace depth, wrapping like it
+    bool c_parsing = true;
 };
 
 // How a walk ended: at the start of a line for the full rules, or at the

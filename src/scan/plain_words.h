@@ -1,7 +1,8 @@
 // The plain-line walk's checks of words: whether a word may be one of the
-// scanner's list words or the static prefix, an assembler PROC, and the
-// static prefix before a word that is no keyword.  Each looks at the first
-// few bytes of a word, which the text's padding keeps readable.
+// scanner's list words or the static prefix, an assembler PROC, and
+// whether a line whose first word may be one of them is plain after all.
+// The first checks look at the first few bytes of a word, which the text's
+// padding keeps readable.
 #pragma once
 
 #include <cstddef>
@@ -93,6 +94,46 @@ inline size_t next_word(const char* text, size_t len, size_t p)
     return p;
 }
 
+// Whether a "/*" starts anywhere from from to end.
+inline bool holds_comment_open(const char* from, const char* end)
+{
+    for (const char* p = from; p + 1 < end; ++p)
+        if (p[0] == comment_open[0] && p[1] == comment_open[1]) return true;
+    return false;
+}
+
+// Whether the word of len bytes at text is one of words, in any letter case.
+template <size_t N>
+bool is_one_of_words(const char* text, size_t len, const ListWord (&words)[N])
+{
+    for (const ListWord& word : words) {
+        if (word.len != len) continue;
+        size_t i = 0;
+        while (i < len && fold_case(text[i]) == fold_case(word.text[i])) ++i;
+        if (i == len) return true;
+    }
+    return false;
+}
+
+// Whether only blanks and tabs stand from p to end, where the line's text
+// ends, the CR of a CR LF line end aside.
+inline bool only_blanks_before(const char* p, const char* end)
+{
+    if (end[-1] == '\r') --end;
+    for (; p < end; ++p)
+        if (*p != ' ' && *p != '\t') return false;
+    return true;
+}
+
+// Where the text of the line that holds the len bytes at text ends: at its
+// line feed, or at a NUL before it; nullptr when neither comes.
+inline const char* line_text_end(const char* text, size_t len)
+{
+    const char* end = static_cast<const char*>(memchr(text, '\n', len));
+    const char* nul = static_cast<const char*>(memchr(text, '\0', end ? static_cast<size_t>(end - text) : len));
+    return nul ? nul : end;
+}
+
 }  // namespace plain_words_detail
 
 // Whether the word starting at text may be one of the scanner's list words,
@@ -153,8 +194,52 @@ inline bool static_prefix_is_plain(const char* text, size_t len, size_t first, b
         if (text[third] != '\n' && begins_assembler_word(text + third)) return false;
     }
     const char* end = static_cast<const char*>(memchr(text + first, '\n', len - first));
-    if (!end) return false;
-    for (const char* p = text + first; p + 1 < end; ++p)
-        if (p[0] == comment_open[0] && p[1] == comment_open[1]) return false;
-    return true;
+    return end && !holds_comment_open(text + first, end);
+}
+
+// Whether the word starting at text begins with the static prefix.
+inline bool begins_static_prefix(const char* text)
+{
+    return plain_words_detail::folded_bytes(text) == plain_words_detail::static_prefix_word;
+}
+
+// Whether a line's first word, the word_len bytes at word, which is not
+// the static prefix and stands in a line without "/*", is plain as far as
+// that word goes: a word that is none of the list words changes nothing
+// (the rest of the line is walked like any other); a definition keyword is
+// plain only when only blanks follow it, as no name follows, and the line
+// then reaches neither the records nor the detector.  A top-level code
+// word counts only while the file has no record.
+//   "PROCESS x"   no list word: plain      "PROCEDURE \r"  no name: plain
+//   "PROCEDURE Go" a name: not plain       "RETURN"        plain once tagged
+inline bool first_word_leaves_line_plain(const char* word, size_t word_len, bool only_blanks_after, bool tagged)
+{
+    using namespace plain_words_detail;
+    if (!tagged && is_one_of_words(word, word_len, top_level_code_words)) return false;
+    return only_blanks_after || !is_one_of_words(word, word_len, definition_keywords);
+}
+
+// first_word_leaves_line_plain for the first word at word of a line whose
+// text ends at end, its line feed or its first NUL.
+inline bool first_word_in_line_is_plain(const char* word, const char* end, bool tagged)
+{
+    using namespace plain_words_detail;
+    size_t word_len = 0;
+    while (word + word_len < end && !is_word_delimiter(word[word_len])) ++word_len;
+    return first_word_leaves_line_plain(word, word_len, only_blanks_before(word + word_len, end), tagged);
+}
+
+// Whether a line whose first word, at first, may be one of the list words
+// or the static prefix is plain as far as that word goes: the static prefix
+// as above, any other word as first_word_leaves_line_plain says.  A "/*"
+// anywhere in the line could blank a word into place ("PROC/**/Go"), so
+// such a line is left to the full rules.  A NUL ends the word and the
+// line's text: "RETU\0x" is RETU, "PROC \0Go" has no name.
+inline bool first_word_is_plain(const char* text, size_t len, size_t first, bool tagged)
+{
+    using namespace plain_words_detail;
+    if (begins_static_prefix(text + first)) return static_prefix_is_plain(text, len, first, tagged);
+    const char* end = line_text_end(text + first, len - first);
+    if (!end || holds_comment_open(text + first, end)) return false;
+    return first_word_in_line_is_plain(text + first, end, tagged);
 }

@@ -109,6 +109,52 @@ TEST(SymbolSearch, TheFoldedNamesAreTheSameInAnyNumberOfParts)
     EXPECT_TRUE(match_symbols(none, "").empty());
 }
 
+// The names of a reading are folded into the storage of the last one's:
+// the same names as into none, in the same memory when it is large enough
+// and not more than twice too large, and else in memory of their size.
+TEST(SymbolSearch, TheNamesOfTheNextReadingTakeTheStorageOfTheLast)
+{
+    auto names_text = [](int count, const std::string& stem) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += stem + std::to_string(i) + "\tx.prg\t1\n";
+        return read_tags_text(text);
+    };
+    struct Case {
+        const char* what;
+        int last_count;
+        int next_count;
+        bool same_memory;
+    };
+    const Case cases[] = {
+        {"as many", 1000, 1000, true},
+        {"fewer, more than half", 1000, 700, true},
+        {"far fewer", 1000, 100, false},
+        {"more", 100, 1000, false},
+    };
+    for (const Case& c : cases) {
+        TagsIndex last = names_text(c.last_count, "LastName");
+        TagsIndex next = names_text(c.next_count, "NextName");
+        FoldedNames room = fold_names(last, 2);
+        const char* room_text = room.text.data();
+        const uint32_t* room_start = room.start.data();
+        FoldedNames folded = fold_names(next, 2, nullptr, std::move(room));
+        FoldedNames plain = fold_names(next);
+        EXPECT_EQ(folded.text, plain.text) << c.what;
+        EXPECT_EQ(folded.start, plain.start) << c.what;
+        EXPECT_EQ(folded.offset, plain.offset) << c.what;
+        EXPECT_EQ(folded.cased.data(), next.text.data()) << c.what;
+        if (c.same_memory) {
+            EXPECT_EQ(folded.text.data(), room_text) << c.what;
+            EXPECT_EQ(folded.start.data(), room_start) << c.what;
+        } else {
+            // Where the memory was let go, none is kept beyond twice the need.
+            EXPECT_LE(folded.text.capacity(), 2 * folded.text.size()) << c.what;
+            EXPECT_LE(folded.start.capacity(), 2 * folded.start.size()) << c.what;
+        }
+        EXPECT_EQ(match_symbols(folded, "lastname").size(), 0u) << c.what;
+    }
+}
+
 TEST(SourceFiles, FindBytesFromAnOffset)
 {
     const std::string_view text = "abcabc";

@@ -22,6 +22,8 @@ const char* const body_lines[] = {
     "// x /* c */ }", "a /* c */ { b", "int g(int a);", "; h(x) {", "k(a) /* ; */", "m(a); n(b)",
     "struct q {", "enum { a } e;", "} w(v)", "};", "static int r(void);", "STATUS s PROC",
     "static /**/ FUNCTION t", "static return", "stat quit", "//*/}", "//* c */ {", "//**/ }",
+    "PROCEDURE", "func \t", "Sub(", "Processing {", "FUNC/**/x", "procedure 1x", "/*/*/*/*", "/**/ // f(x) {",
+    "/**/ /* f(x)", "*/ * {",
 };
 
 std::string random_body_line(std::mt19937& random)
@@ -33,6 +35,8 @@ std::string random_body_line(std::mt19937& random)
     case 1: line.append(990 + random() % 20, random() % 2 ? ' ' : 'x'); break;
     case 2: line += " PROC"; break;
     case 3: line.insert(line.begin() + static_cast<std::ptrdiff_t>(line.size() / 2), '\r'); break;
+    case 4: line.insert(line.begin(), '\0'); break;
+    case 5: line.insert(random() % (line.size() + 1), 1, '\0'); break;
     default: break;
     }
     return line;
@@ -44,6 +48,7 @@ std::string random_line(std::mt19937& random, int& name)
     std::string line = definition_lines[random() % std::size(definition_lines)];
     size_t at = line.find("NAME");
     line.replace(at, 4, std::string("N").append(std::to_string(name++)));
+    if (random() % 30 == 0) line.insert(random() % (line.size() + 1), 1, '\0');
     return line;
 }
 

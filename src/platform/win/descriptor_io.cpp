@@ -37,8 +37,8 @@ OpenRequest open_request(DescriptorAccess access)
 }
 
 // CREATE_ALWAYS refuses to make a hidden or system file anew unless it is
-// asked for the same attributes, which the file then keeps; any other
-// existing attribute is cleared, as the truncation of a new file drops it.
+// asked for the same attributes, which the file then keeps; it drops the
+// old file's other attributes, as before.
 DWORD attributes_to_create(const std::wstring& name, DWORD disposition)
 {
     if (disposition != CREATE_ALWAYS) return FILE_ATTRIBUTE_NORMAL;
