@@ -13,7 +13,9 @@
 
 namespace {
 
-// The buckets of the first two bytes of a key: its top sixteen bits.
+// The buckets of the first two bytes of a key: a key holds the line's
+// first byte as its most significant, so these are its top sixteen bits.
+// For a line "Abc..." the key is 0x616263..., its bucket 0x6162 ("ab").
 constexpr int bucket_shift = 48;
 constexpr size_t bucket_count = size_t{1} << 16;
 // Stretches for each thread, so that a thread held up by a slow stretch

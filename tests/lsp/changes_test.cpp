@@ -232,7 +232,7 @@ void save(LspClient& client, const SampleProject& project, const std::string& na
 // One step of a program that the server runs after a save in place of the
 // tool.
 struct Step {
-    enum Kind { print, append, sleep_ms, cwd, exit_with };
+    enum Kind { print, append, sleep_ms, cwd, exit_with, input };
     Step(Kind kind, std::string text = "", std::string file = "") : kind(kind), text(std::move(text)), file(std::move(file))
     {
     }
@@ -257,6 +257,8 @@ std::string sh_step(const Step& step)
     case Step::sleep_ms: return "sleep " + std::to_string(std::stoi(step.text) / 1000.0);
     case Step::cwd: return "pwd";
     case Step::exit_with: return "exit " + step.text;
+    case Step::input:
+        return "echo \"input: $(wc -c | tr -d ' ') bytes\"; if [ -t 0 ]; then echo terminal; else echo no terminal; fi";
     }
     return "";
 }
@@ -269,6 +271,7 @@ std::string probe_step(const Step& step)
     case Step::sleep_ms: return "sleep:" + step.text;
     case Step::cwd: return "cwd";
     case Step::exit_with: return "exit:" + step.text;
+    case Step::input: return "input";
     }
     return "";
 }
@@ -366,6 +369,19 @@ TEST(RunOnSave, NoTerminalAndNoInput)
     std::string pid_value = log.substr(pid + 5, log.find('\n', pid) - pid - 5);
     EXPECT_EQ(sid_value, pid_value) << log;
     EXPECT_NE(log.find(project.root + "\n"), std::string::npos) << log;
+}
+
+// What the run gets on every system: no bytes of input, and no terminal
+// (on Windows no console input and no console window).
+TEST(RunOnSave, TheRunGetsNoInputAndNoTerminal)
+{
+    SampleProject project;
+    LspClient client(project.root);
+    client.initialize(project.root, json::object(), running({{Step::input}}));
+    save(client, project, "stock.prg");
+    ASSERT_TRUE(wait_for(client, "window/logMessage", 1));
+    EXPECT_EQ(messages(client, "window/logMessage")[0]["params"]["message"],
+              "bramblex in " + project.root + ":\ninput: 0 bytes\nno terminal\n");
 }
 
 // Initializes with these workspace folders (none: no workspace at all).

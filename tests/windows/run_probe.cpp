@@ -12,6 +12,10 @@
 //   hold_lock:FOLDER   the folder's lock taken, as a run of the tool takes
 //                      it, and held to the end (status 4 when it is busy)
 //   wait_for:FILE      a wait until FILE exists
+//   input              "input: N bytes" for what standard input holds to
+//                      its end, then "terminal" when the input is a
+//                      console or the program has a console window, else
+//                      "no terminal"
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -48,6 +52,22 @@ bool exists(const std::string& file)
     return GetFileAttributesW(wide_text(file.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+long long input_bytes()
+{
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    char chunk[4096];
+    DWORD n = 0;
+    long long total = 0;
+    while (ReadFile(input, chunk, sizeof chunk, &n, nullptr) && n > 0) total += n;
+    return total;
+}
+
+bool on_a_terminal()
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) || GetConsoleWindow() != nullptr;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -74,6 +94,8 @@ int wmain(int argc, wchar_t** argv)
         } else if (step_is(step, "wait_for", rest)) {
             fflush(stdout);
             while (!exists(rest)) Sleep(10);
+        } else if (step == "input") {
+            printf("input: %lld bytes\n%s\n", input_bytes(), on_a_terminal() ? "terminal" : "no terminal");
         } else if (step_is(step, "exit", rest)) {
             fflush(stdout);
             return atoi(rest.c_str());
