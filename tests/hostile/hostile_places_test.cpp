@@ -292,6 +292,28 @@ const ConsoleCase console_cases[] = {
     {"through_a_link", true, "store/tags", O_APPEND},
 };
 
+// Runs spec with no input, its standard output opened from out_path with
+// out_flags (as a shell's redirection would) and its errors written to
+// err_path; the wait status, or -1 when the child could not be waited for.
+int run_with_output_to(const ProcessSpec& spec, const std::string& out_path, int out_flags,
+                       const std::string& err_path)
+{
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        int out = open(out_path.c_str(), O_WRONLY | out_flags);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        exec_in_child(spec);
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid ? status : -1;
+}
+
 class HostileConsoleInTags : public testing::TestWithParam<ConsoleCase> {};
 
 // Console text would land among the records and the records written over
@@ -317,20 +339,7 @@ TEST_P(HostileConsoleInTags, RunRefusesBeforeWritingAnything)
     spec.program = tool_path();
     spec.cwd = dir.path;
     spec.env = clean_environment();
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        int out = open(dir.file(c.output_name).c_str(), O_WRONLY | c.output_flags);
-        int err = open(elsewhere.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || err < 0 || in < 0) _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        exec_in_child(spec);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    int status = run_with_output_to(spec, dir.file(c.output_name), c.output_flags, elsewhere.file("err"));
 
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -356,20 +365,7 @@ TEST(HostileInformationOutput, FullDiskIsAFailureWithAMessage)
         spec.args = {option};
         spec.cwd = dir.path;
         spec.env = clean_environment();
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int out = open("/dev/full", O_WRONLY);
-            int err = open(elsewhere.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int in = open("/dev/null", O_RDONLY);
-            if (out < 0 || err < 0 || in < 0) _exit(127);
-            dup2(in, 0);
-            dup2(out, 1);
-            dup2(err, 2);
-            exec_in_child(spec);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        int status = run_with_output_to(spec, "/dev/full", 0, elsewhere.file("err"));
 
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
