@@ -2,8 +2,10 @@
 // append question answered by a key read from the console, and Ctrl-C
 // (a key on the console) or Ctrl-Break (the console's event, sent by
 // ctrl_break_at) at the question and while the run waits for another.
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,17 @@ using namespace console_text;
 const std::string old_tags = "Old\told.prg\t\r\n";
 const std::string main_record = "Main\tmain.prg\tPROCEDURE[ \\t]@Main\r\n";
 const std::string appended_tags = main_record + old_tags;  // sorted: Main before Old
+
+// The tool turns the console's echo off when it starts to read the key,
+// just after the question is printed; a key typed in that moment is echoed
+// by Wine's terminal, as by any terminal, before the tool reads it.  A
+// user answers a question once it is asked: so do the tests, a moment after
+// it shows.
+void answer_when_read(ConsoleSession& console, const std::string& key, bool literally = false)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    console.press(key, literally);
+}
 
 // The Windows tool as the host starts it, under Wine (its script names
 // BRAMBLEX_TOOL).
@@ -76,7 +89,7 @@ TEST_P(ConsoleKey, AnswersTheQuestion)
     ConsoleSession console(fixture.dir.path, tool_command({"main.prg"}));
     ASSERT_TRUE(console.started());
     ASSERT_TRUE(console.wait_for(question.substr(0, question.size() - 1), start_ms)) << console.screen();
-    console.press(key.key, key.literally);
+    answer_when_read(console, key.key, key.literally);
     int status = console.wait_for_end(end_ms);
 
     ASSERT_NE(status, -1) << "the key was not taken:\n" << console.screen();
@@ -166,7 +179,7 @@ TEST_P(ConsoleInterrupt, WhileWaitingForAnotherRunAborts)
     interrupt_at(waiting_run, GetParam().interrupt, waiting.substr(0, waiting.size() - 1));
     int waiting_status = waiting_run.wait_for_end(end_ms);
     EXPECT_EQ(read_file(fixture.dir.file("tags")), old_tags);
-    asking.press("y");
+    answer_when_read(asking, "y");
     int asking_status = asking.wait_for_end(end_ms);
 
     ASSERT_NE(waiting_status, -1) << "the wait was not cut short:\n" << waiting_run.screen();
