@@ -7,9 +7,9 @@
 //
 // While the file it is to take back next is still being scanned, the main
 // thread scans the next files no worker took yet itself.  Once started,
-// the workers outlast their spec: they wait for the files of the next one,
-// which they take from its first file on, until the run ends them after
-// the last.
+// the workers outlast their file spec: they wait for the files of the
+// next one, which they take from its first file on, until the run ends
+// them after the last.
 //
 // A worker that meets anything out of the ordinary hands its file back
 // untouched, and the main thread stops the workers and scans that file
@@ -80,7 +80,7 @@ struct ScanAhead {
     std::unique_ptr<FileJob[]> jobs;
     // The expected work of the jobs listed and not taken back, counted once
     // the file spec's last file is listed and a worker more may start; -1
-    // before, and at the start of each spec.  The main thread's alone.
+    // before, and at the start of each file spec.  The main thread's alone.
     int64_t work_left = -1;
     FilesWritten written;
     WorkerThread workers[max_scan_workers];
@@ -218,7 +218,7 @@ ScanAhead* kept_scan_ahead(ScanThreadState& main_state, const ScanSettings& sett
 }
 
 // Without workers running yet, the main thread alone scans the first files
-// of a spec, until they add up to the work of one worker.  False when it
+// of a file spec, until they add up to the work of one worker.  False when it
 // scanned them all.
 bool scan_first_stretch(ScanContext& context, DirSearch& search, ScanTally& tally, ScanCounts& counts)
 {
@@ -336,8 +336,8 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
     ScanCounts counts;
     ScanTally tally;
     ScanContext here{settings, main_state.buffers, main_state.detector, tags};
-    // Workers still running after the spec before take this one's files
-    // from the first on.
+    // Workers still running after the file spec before take this one's
+    // files from the first on.
     bool running_already = main_state.ahead && main_state.ahead->started > 0;
     if (!running_already && !scan_first_stretch(here, search, tally, counts)) return counts;
     ScanAhead* kept = kept_scan_ahead(main_state, settings, tags);
@@ -372,8 +372,8 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
         list_matches(ahead, search, more);
         if (!start_workers(ahead, std::max(running_before, workers_wanted(ahead, tally, more)))) break;
     }
-    // Every file of the spec taken back, and workers running: they wait
-    // for the files of the next spec.
+    // Every file of the file spec taken back, and workers running: they
+    // wait for the files of the next file spec.
     if (ahead.started > 0 && !more && ahead.ring.taken_back() == ahead.ring.listed()) return counts;
     stop(ahead);
     return counts += scan_listed_and_rest(ahead, search, more);

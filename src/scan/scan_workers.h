@@ -17,9 +17,9 @@ ScanCounts scan_matches_ahead(DirSearch& search, const ScanSettings& settings, S
                               TagsFileWriter& tags);
 
 // The workers are kept by main_state from one file spec to the next once
-// they run, so that each spec after the first has them from its first
-// file on; after the last spec, end_scan_ahead stops them and frees what
-// they share.
+// they run, so that each file spec after the first has them from its
+// first file on; after the last file spec, end_scan_ahead stops them and
+// frees what they share.
 void end_scan_ahead(ScanThreadState& main_state);
 
 // Stops and joins the threads scanning ahead, if any run; for the abort

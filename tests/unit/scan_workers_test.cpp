@@ -133,8 +133,8 @@ TEST(ScanAhead, GoesOnAfterAFileOnlyTheMainThreadMayScan)
     EXPECT_LE(ahead, 100);
 }
 
-// Workers started by a spec of enough work wait for the next spec and
-// take its files from the first on, where a spec alone would scan files
+// Workers started by a file spec of enough work wait for the next one and
+// take its files from the first on, where a file spec alone would scan files
 // this small on the main thread: here every file of "*.c" is scanned
 // ahead once "*.prg" has started them, and none without it.
 TEST(ScanAhead, WorkersStartedByOneSpecScanTheNextFromItsFirstFile)
