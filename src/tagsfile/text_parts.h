@@ -8,8 +8,9 @@
 #include <future>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
+
+#include "platform/processors.h"
 
 // A part is at least this large, so that a small text is walked on the
 // thread that asks, and at most this many parts are walked at once.
@@ -20,7 +21,7 @@ constexpr size_t most_text_parts = 4;
 // smallest part, more as it grows, never more than the processors.
 inline size_t text_parts_for(size_t bytes)
 {
-    size_t processors = std::max<size_t>(1, std::thread::hardware_concurrency());
+    size_t processors = static_cast<size_t>(available_processors());
     return std::clamp<size_t>(bytes / smallest_text_part, 1, std::min(most_text_parts, processors));
 }
 
