@@ -8,7 +8,6 @@
 //   takes is one that the full rules take without writing a record, and
 //   they end in the very state the skipper leaves.
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 #include <random>
 #include <string>
@@ -17,13 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "files.h"
-#include "platform/text_file.h"
 #include "scan/line_masks.h"
-#include "scan/line_rules.h"
-#include "scan/plain_lines.h"
 #include "scan/scan_context.h"
-#include "scan/source_search.h"
 #include "scan_harness.h"
+#include "skipper_checks.h"
 
 #if BRAMBLEX_LINE_MASKS
 
@@ -77,29 +73,6 @@ void pad_to_offset(std::string& text, size_t offset)
     text.append(blanks, ' ').append("x;\n");
 }
 
-// The lines between the ladders of probe_lines.
-constexpr int ladder_steps = 8;
-
-// Lines whose records show the state of the scan before them, for the
-// probes numbered id:
-// - the comment state: "*/ cN PROC" is an assembler line when it closes a
-//   block comment, and otherwise a line whose first word is a comment word;
-// - a pending name: the '{' after it writes it, the '}' undoes the brace,
-//   and ';' discards what is still pending at any depth;
-// - the brace depth from -ladder_steps to ladder_steps - 1: a ladder of
-//   definitions, each a level lower than the one before it, then one of
-//   definitions each a level higher; the one that stands at depth 0 is
-//   written.  The depth is then brought back to what it was.
-std::string probe_lines(int id)
-{
-    std::string n = std::to_string(id);
-    std::string lines = "*/ c" + n + " PROC\n{\n}\n;\n";
-    for (int i = 0; i < ladder_steps; ++i) lines += "int d" + n + "_" + std::to_string(i) + "(void)\n{\n}\n}\n";
-    for (int i = 0; i < 2 * ladder_steps; ++i) lines += "{\nint u" + n + "_" + std::to_string(i) + "(void)\n{\n}\n";
-    for (int i = 0; i < ladder_steps; ++i) lines += "}\n";
-    return lines;
-}
-
 // Lines with the Ctrl-Z that ends the text, alone or after a NUL.
 const std::string text_end_lines[] = {
     "\x1A", "x\x1A y\n", std::string("a\0b\x1A\n", 6), std::string("\0\x1A\n", 3), "} f(x)\x1A {\n", "/* c\x1A */\n",
@@ -142,8 +115,16 @@ void expect_same_records(const std::string& text)
     }
 }
 
-// The probes tell apart the states they stand for: a text ending in each
-// of them gives other records before the same probes.
+std::string lines_of(const std::string& line, int times)
+{
+    std::string lines;
+    for (int i = 0; i < times; ++i) lines += line;
+    return lines;
+}
+
+// The probes tell apart the states they stand for, the deepest and the
+// lowest depth included: a text ending in each of them gives other records
+// before the same probes.
 TEST(SkippingDenseStateChanges, ProbesShowTheStateBeforeThem)
 {
     const std::string states[] = {
@@ -151,9 +132,9 @@ TEST(SkippingDenseStateChanges, ProbesShowTheStateBeforeThem)
         "/*\n",
         "int f(a)\n",
         "{\n",
-        "{\n{\n{\n{\n{\n{\n{\n",
+        lines_of("{\n", probe_ladder_steps - 1),
         "}\n",
-        "}\n}\n}\n}\n}\n}\n}\n}\n",
+        lines_of("}\n", probe_ladder_steps),
         "{\n/*\n",
     };
     std::vector<std::string> seen;
@@ -202,119 +183,8 @@ TEST(SkippingDenseStateChanges, SameRecordsWithEachStateLineAtEveryOffset)
     }
 }
 
-// Collects the records handed to it.
-struct RecordList final : RecordSink {
-    std::string records;
-    static constexpr Operations operations = {
-        [](RecordSink&) {},
-        [](RecordSink& sink, const char* record, size_t len) {
-            static_cast<RecordList&>(sink).records.append(record, len);
-        },
-        [](RecordSink&, int) { std::abort(); },
-    };
-    RecordList() : RecordSink(operations) {}
-};
-
-// What a stretch of lines may change of a file's scan.
-struct ScanState {
-    bool in_comment = false;
-    bool tagged = false;
-    int16_t depth = 0;
-    bool pending = false;
-    size_t record_bytes = 0;
-
-    bool operator==(const ScanState&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const ScanState& s)
-{
-    return out << "comment " << s.in_comment << ", tagged " << s.tagged << ", depth " << s.depth << ", pending "
-               << s.pending << ", record bytes " << s.record_bytes;
-}
-
-ScanState state_of(const FileScan& scan, const RecordList& records)
-{
-    return ScanState{scan.in_block_comment, scan.file_tagged, scan.context.detector.brace_depth,
-                     scan.context.detector.pending, records.records.size()};
-}
-
-// The file offset of the next byte the reader takes.
-int64_t read_offset(TextFile& source)
-{
-    const text_file_detail::StreamState& s = text_file_detail::state_of(source);
-    return s.raw_offset - static_cast<int64_t>(s.read_end - s.read_pos);
-}
-
-// One line read as the scanner reads it, through the full rules.
-size_t read_and_scan_line(FileScan& scan, TextFile& source)
-{
-    unsigned marks = 0;
-    size_t len = text_read_line_searching(source, scan.context.buffers.line_buf, line_read_limit,
-                                          [&marks](const char* start, size_t n) {
-                                              return find_line_special_marking(start, n, marks);
-                                          });
-    if (len > 0) scan_line(scan, len, source.line_has_nul(), marks);
-    return len;
-}
-
-// Lets the skipper walk the text buffered at a line start from the scan's
-// state in a copy of it, then reads the lines it took with the full rules:
-// "" when they end where the skipper's lines end, in its state, having
-// written nothing; what differs otherwise.
-std::string take_in_step(FileScan& scan, TextFile& source, const RecordList& records)
-{
-    size_t len = 0;
-    const char* text = text_buffered(source, len);
-    if (len == 0) return "";
-    CDetectorState skipper_detector = scan.context.detector;
-    ScanContext skipper_context{scan.context.settings, scan.context.buffers, skipper_detector, scan.context.records};
-    FileScan skipper{skipper_context, scan.file_name, scan.bare_name, scan.file_tagged, scan.in_block_comment};
-    ScanState start = state_of(scan, records);
-    int64_t from = read_offset(source);
-    int64_t to = from + static_cast<int64_t>(skip_plain_lines(skipper, text, len));
-    while (read_offset(source) < to)
-        if (read_and_scan_line(scan, source) == 0) break;
-    ScanState skipped = state_of(skipper, records);
-    skipped.record_bytes = start.record_bytes;
-    ScanState full = state_of(scan, records);
-    if (read_offset(source) == to && full == skipped) return "";
-    return testing::PrintToString(std::string(text, static_cast<size_t>(to - from))) + " taken at offset " +
-           std::to_string(from) + " from " + testing::PrintToString(start) + ": the skipper leaves " +
-           testing::PrintToString(skipped) + ", the full rules " + testing::PrintToString(full) + " at offset " +
-           std::to_string(read_offset(source));
-}
-
-// Scans the file as the scanner does, each stretch the skipper would take
-// read in step with the full rules: "", or the first stretch that differs.
-std::string first_stretch_apart(const std::string& path, bool c_parsing)
-{
-    ScanSettings settings;
-    settings.c_parsing = c_parsing;
-    settings.skip_plain_lines = true;
-    ScanBuffers buffers;
-    CDetectorState detector;
-    RecordList records;
-    ScanContext context{settings, buffers, detector, records};
-    FileScan scan{context, "S.C", "S.C"};
-    TextFile source;
-    std::string fault;
-    if (!allocate_scan_buffers(buffers, true) || !text_open(source, path.c_str(), OpenMode::read)) {
-        fault = "cannot set up the scan";
-    } else {
-        bool at_line_start = true;
-        for (;;) {
-            if (at_line_start && !(fault = take_in_step(scan, source, records)).empty()) break;
-            size_t len = read_and_scan_line(scan, source);
-            if (len == 0) break;
-            at_line_start = buffers.line_buf[len - 1] == '\n';
-        }
-        text_close(source);
-    }
-    c_detector_free(detector);
-    free_scan_buffers(buffers);
-    return fault;
-}
-
+// The full rules, given each stretch that the skipper takes from the same
+// state, write nothing and leave the state the skipper leaves.
 TEST(SkippingDenseStateChanges, EachStretchTakenIsOneTheFullRulesTakeAlike)
 {
     if (!line_masks_supported()) GTEST_SKIP() << "no AVX2 here";
@@ -325,7 +195,7 @@ TEST(SkippingDenseStateChanges, EachStretchTakenIsOneTheFullRulesTakeAlike)
         std::string text = dense_text(random);
         write_file(path, text);
         for (bool c_parsing : {true, false}) {
-            std::string fault = first_stretch_apart(path, c_parsing);
+            std::string fault = first_stretch_apart(path.c_str(), c_parsing);
             EXPECT_EQ(fault, "") << "round " << round << ", C/C++ parsing " << c_parsing << ", text "
                                  << testing::PrintToString(text);
             if (HasFailure()) return;
