@@ -34,6 +34,11 @@ const char* const state_lines[] = {
     "f(x)", "int f(void)", "int p(int a);", "#define M(a) a", "g(a) {", "} h(b)", "x = (a);", "f(x) /* ; */",
     "PROC Go", "FUNCTION F", "PROCEDURE", "main PROC", "STATIC FUNC t", "static int s(void) {", "Processing {",
     "return 0;", "QUIT", "// {", "* {", "; f(x)", "; {", "x;", "",
+    // Comment marks at a line's end, before blanks, around parentheses,
+    // and ones that a dropped CR joins.
+    "x /*  ", "*/ \t", "/* c */   ", "{ /* c */ }", "} /**/ {", "( /* */", "a(b) /* c", "*/ (x)", "/* ( */ f(x)",
+    "/* { ( */", "{ ( }", "}(", "f( {", "/**/ * {", "*/ // {", "\t/*\t", "}\t{", "/\r* x", "*\r/ {", "{\r}",
+    "PRO\rC x", "int a;", ";", "#x",
 };
 
 // One line of the vocabulary, now and then with a NUL, a CR that the
