@@ -23,14 +23,13 @@
 // - with C/C++ parsing on: at depth 0 with nothing pending, any of ( { };
 //   with a name pending, any of { } ; # (the full rules take the line).
 // The skipper itself follows a block comment that opens, closes, or opens
-// and closes on one line, when what stays of the line is plain.  Inside a
-// body with nothing pending it counts the braces of a line, as long as the
-// depth stays off 0 (where a '(' would start to count); the brace that
-// brings it to 0, and a brace at file level, change the walk's state when
-// the rest of the line is plain at the new depth.  At file level a '('
-// counts for nothing when no name stands before it or the line's first word
-// is a comment word, and a prototype's pending name is discarded by the
-// same line's ';' or '#'.
+// and closes on one line, when what stays of the line is plain.  With
+// nothing pending it counts the braces of every line whose first word is
+// no comment word, into bodies and out of them, and follows the depth
+// brace by brace where it may be 0, since there a '(' acts: it counts for
+// nothing when no name stands before it or the line's first word is a
+// comment word, and a prototype's pending name is discarded by the same
+// line's ';' or '#'.
 // Lines longer than one line read, and a last line without its line feed,
 // are left to the full rules, which read them piece by piece.
 #include "scan/plain_lines.h"
@@ -140,12 +139,14 @@ struct LineWords {
     return hits;
 }
 
+// The braces that count, and the '(' that may act (at depth 0).
 struct Braces {
     uint64_t opens = 0;
     uint64_t closes = 0;
+    uint64_t parens = 0;
 };
 
-// The braces of a body that count: those of lines whose first word is no
+// The braces and the '(' that count: those of lines whose first word is no
 // comment word.  The bits from such a word to its line's end are left out
 // (spans_to_ends, mask_bits.h), also for a line whose first word stood in
 // an earlier window, whose span starts at bit 0.
@@ -157,8 +158,15 @@ struct Braces {
     BraceMasks b = classify_braces(text + pos);
     bool open_uncounted = at.line_start < pos && at.open_first != no_byte && is_comment_word(text + at.open_first);
     uint64_t comment_words = (b.comment_word & first_bytes) | static_cast<uint64_t>(open_uncounted);
-    uint64_t uncounted = spans_to_ends(comment_words, line_ends);
-    return Braces{b.open_brace & valid & ~uncounted, b.close_brace & valid & ~uncounted};
+    uint64_t counted = valid & ~spans_to_ends(comment_words, line_ends);
+    return Braces{b.open_brace & counted, b.close_brace & counted, b.open_paren & counted};
+}
+
+// The depth after the lines taken and the braces counted on the line at
+// at.line_start, as the detector's signed depth.
+inline int signed_depth(const WalkPosition& at)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(at.depth + at.open_delta));
 }
 
 // What the walk knows of one window.
@@ -171,15 +179,18 @@ struct Window {
     Braces braces;             // counted, inside a body
 };
 
-// Whether the window can be taken at once: no event, and no counted brace
-// that can bring the depth to 0 (fewer closing braces than the depth, or
-// fewer opening ones than a negative depth is below 0).
+// Whether the window can be taken at once: no event, and no counted '('
+// where the depth is 0.  The depth is never 0 in the window when it is off
+// 0 at its start and the window has fewer closing braces than the depth,
+// or fewer opening ones than a negative depth is below 0.
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool takes_whole_window(const Window& w, const WalkPosition& at)
 {
     if (w.events) return false;
+    if (!w.braces.parens) return true;
+    int depth = signed_depth(at);
+    if (depth == 0) return false;
     if (!(w.braces.opens | w.braces.closes)) return true;
-    int depth = static_cast<int16_t>(static_cast<uint16_t>(at.depth + at.open_delta));
-    return depth > 0 ? count_bits(w.braces.closes) < depth : depth < 0 && count_bits(w.braces.opens) < -depth;
+    return depth > 0 ? count_bits(w.braces.closes) < depth : count_bits(w.braces.opens) < -depth;
 }
 
 // Where the first word of the line the window ends in begins, when the
@@ -199,13 +210,13 @@ template <WalkKind kind>
     if (w.line_ends) {
         if (too_long(at, w.pos + static_cast<size_t>(lowest_index(w.line_ends)))) return false;
         uint64_t done = bits_up_to_highest(w.line_ends);
-        if constexpr (kind == WalkKind::body) {
+        if constexpr (kind == WalkKind::c_code) {
             at.depth = static_cast<uint16_t>(at.depth + at.open_delta + count_bits(b.opens & done) -
                                              count_bits(b.closes & done));
             at.open_delta = count_bits(b.opens & ~done) - count_bits(b.closes & ~done);
         }
         at.line_start = w.pos + window_bytes - static_cast<size_t>(__builtin_clzll(w.line_ends));
-    } else if constexpr (kind == WalkKind::body) {
+    } else if constexpr (kind == WalkKind::c_code) {
         at.open_delta += count_bits(b.opens) - count_bits(b.closes);
     }
     carry_open_first(at, w);
@@ -270,37 +281,6 @@ template <WalkKind kind>
                                         (rest & ~delimiters) == 0, tagged);
 }
 
-// rest_after_brace for a brace at file level, at bit next of window w, on a
-// line that ends in w: the window's events are those of the file level (its
-// braces, '(', the bytes that end a text, a lone CR, "/*" and the word
-// hits), so that they tell what acts in the rest of the line without a
-// look of its own: braces, and a '(' while the depth is off 0.  False when
-// the line does not end in w.
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool braces_to_line_end(const char* text, const Window& w,
-                                                                              int next, WalkPosition& at,
-                                                                              Walked& walked)
-{
-    uint64_t ends = w.line_ends & ~bits_below(next + 1);
-    if (!ends) return false;
-    int end = lowest_index(ends);
-    size_t line_end = w.pos + static_cast<size_t>(end);
-    uint16_t depth = static_cast<uint16_t>(at.depth + at.open_delta);
-    uint64_t rest = bits_from_to(next + 1, end - 1);
-    bool plain = !too_long(at, line_end);
-    for (uint64_t e = w.events & rest; plain && e; e = without_lowest_bit(e)) {
-        char c = text[w.pos + static_cast<size_t>(lowest_index(e))];
-        if (c == open_brace || c == close_brace) depth = static_cast<uint16_t>(depth + (c == open_brace ? 1 : -1));
-        else plain = c == open_paren && depth != 0;
-    }
-    if (!plain) {
-        walked = stop_at(at, false);
-        return true;
-    }
-    at.open_delta = static_cast<int16_t>(static_cast<uint16_t>(depth - at.depth));
-    walked = resume_after(at, line_end, false);
-    return true;
-}
-
 // What one event of a window does: true when the walk goes on in the
 // window, false with walked set when it ends here.
 template <WalkKind kind>
@@ -314,26 +294,6 @@ template <WalkKind kind>
     size_t here = w.pos + static_cast<size_t>(next);
     const char* byte = text + here;
     bool word_hit = (w.hits & bit) != 0;
-    if (kind == WalkKind::code && *byte == open_paren && !word_hit) {
-        // At file level; while a name is pending a '(' does nothing.
-        if (here < pending_until) return true;
-        size_t first = first_word_of_line(at, w.pos, w.first_bytes & bits_below(next + 1));
-        if (is_comment_word(text + first)) return true;
-        size_t discarded = paren_at_file_level(text, len, at.line_start, here);
-        if (discarded == no_byte) return walked = stop_at(at, state.in_comment), false;
-        pending_until = discarded;
-        return true;
-    }
-    if (kind == WalkKind::code && (*byte == open_brace || *byte == close_brace) && !word_hit) {
-        // At file level: the brace counts unless the line's first word is a
-        // comment word, and the walk goes on inside a body (or one level off
-        // after a stray '}').
-        size_t first = first_word_of_line(at, w.pos, w.first_bytes & bits_below(next + 1));
-        if (is_comment_word(text + first)) return true;
-        at.open_delta += *byte == open_brace ? 1 : -1;
-        if (!braces_to_line_end(text, w, next, at, walked)) walked = rest_after_brace(text, len, here, at, state);
-        return false;
-    }
     // A first word that only looked like a list word, a keyword without a
     // name, or a static prefix before a word that is no keyword changes
     // nothing.
@@ -348,7 +308,8 @@ template <WalkKind kind>
     // longer once the comment is blanked.
     size_t first = first_word_of_line(at, w.pos, w.first_bytes & bits_below(next));
     bool counts = first == no_byte || !is_comment_word(text + first) || here == first + 1;
-    walked = comment_mark(text, len, w.pos, next, at, state, w.first_bytes, counts, full_rules(kind, specials));
+    walked = comment_mark(text, len, w.pos, next, at, state, w.first_bytes, counts,
+                          full_rules(kind, kind == WalkKind::c_code && signed_depth(at) == 0, specials));
     return false;
 }
 
@@ -397,20 +358,14 @@ inline size_t end_of_line_after_nul(const char* text, size_t len, size_t nul, co
 }
 
 // Whether a walk that ends at the end of a line, the line feed in window
-// w, goes on in a state of the same kind: a comment that opens and closes
-// on the line, or braces that leave the depth on the same side of 0.  The
-// walk then goes on in w after that line.
+// w, goes on in a state of the same kind: in a comment that stays open, or
+// outside one (a comment that opens and closes on the line).  The walk then
+// goes on in w after that line.
 template <WalkKind kind>
-inline bool goes_on_in_window(const Walked& walked, const Window& w, const WalkState& state)
+inline bool goes_on_in_window(const Walked& walked, const Window& w)
 {
     if (!walked.resume || walked.taken > w.pos + window_bytes) return false;
-    switch (kind) {
-    case WalkKind::comment: return walked.in_comment;
-    case WalkKind::code: return !walked.in_comment && (!state.c_parsing || walked.depth == 0);
-    case WalkKind::body: return !walked.in_comment && walked.depth != 0;
-    case WalkKind::pending: return !walked.in_comment;
-    }
-    return false;
+    return walked.in_comment == (kind == WalkKind::comment);
 }
 
 // What the first NUL of a line, at bit next of the window, takes out of the
@@ -445,7 +400,7 @@ template <WalkKind kind>
                                                                        size_t& pending_until, size_t& cut_until,
                                                                        Walked& walked)
 {
-    uint64_t todo = w.events | w.braces.opens | w.braces.closes;
+    uint64_t todo = w.events | w.braces.opens | w.braces.closes | w.braces.parens;
     uint64_t ends = w.line_ends;
     for (;;) {
         int next = todo ? lowest_index(todo) : 64;
@@ -470,16 +425,23 @@ template <WalkKind kind>
                 }
             }
             if (on_event<kind>(text, len, state, specials, w, next, at, pending_until, walked)) continue;
+        } else if (w.braces.parens & bit) {
+            // A '(' acts at file level only, and not while a name is pending.
+            size_t here = w.pos + static_cast<size_t>(next);
+            if (signed_depth(at) != 0 || here < pending_until) continue;
+            size_t discarded = paren_at_file_level(text, len, at.line_start, here);
+            if (discarded == no_byte) return walked = stop_at(at, state.in_comment), false;
+            pending_until = discarded;
+            continue;
         } else {
-            // A counted brace of a body; the one that closes it ends the
-            // walk in this state.
+            // A counted brace: into a body, out of one, or one level off at
+            // file level after a stray '}'.
             at.open_delta += (w.braces.opens & bit) ? 1 : -1;
-            if (static_cast<uint16_t>(at.depth + at.open_delta) != 0) continue;
-            walked = rest_after_brace(text, len, w.pos + static_cast<size_t>(next), at, state);
+            continue;
         }
         // The walk ends at the event, unless the event's line has been
         // walked to its end and the walk goes on in the same kind of state.
-        if (!goes_on_in_window<kind>(walked, w, state)) return false;
+        if (!goes_on_in_window<kind>(walked, w)) return false;
         uint64_t done = bits_below(static_cast<int>(walked.taken - w.pos));
         todo &= ~done;
         ends &= ~done;
@@ -512,14 +474,17 @@ template <WalkKind kind>
             w.hits = word_hits(text + pos, m.initial, words, state.tagged);
         }
         w.events = (m.events | w.hits) & valid;
-        if constexpr (kind == WalkKind::body)
-            if (m.braces & valid) w.braces = counted_braces(text, pos, valid, w.line_ends, w.first_bytes, at);
+        // A '(' matters only where the depth can be 0.
+        if constexpr (kind == WalkKind::c_code)
+            if ((m.braces & valid) || ((m.parens & valid) && signed_depth(at) == 0))
+                w.braces = counted_braces(text, pos, valid, w.line_ends, w.first_bytes, at);
         if (cut_until > pos) [[unlikely]] {
             uint64_t kept = ~bits_below(static_cast<int>(std::min<size_t>(cut_until - pos, window_bytes)));
             w.events &= kept;
             w.hits &= kept;
             w.braces.opens &= kept;
             w.braces.closes &= kept;
+            w.braces.parens &= kept;
         }
         if constexpr (kind != WalkKind::comment) {
             if (uint64_t first_hits = w.hits & w.first_bytes) [[unlikely]] {
@@ -549,8 +514,7 @@ Walked walk_in_state(const char* text, size_t len, const WalkState& state)
     const NibbleSet& initials = state.tagged ? tagged_initials : untagged_initials;
     if (!state.c_parsing) return walk<WalkKind::code>(text, len, state, text_end_specials, initials);
     if (state.pending) return walk<WalkKind::pending>(text, len, state, pending_specials, initials);
-    if (state.depth == 0) return walk<WalkKind::code>(text, len, state, file_level_specials, initials);
-    return walk<WalkKind::body>(text, len, state, text_end_specials, initials);
+    return walk<WalkKind::c_code>(text, len, state, text_end_specials, initials);
 }
 
 // Walks the text from one state to the next as far as its lines stay

@@ -41,7 +41,7 @@ QuickMasks quick_masks(const char* text, WalkKind kind, const MaskRules& rules, 
     switch (kind) {
     case WalkKind::comment: return quick_masks_of<WalkKind::comment>(text, rules, initials);
     case WalkKind::code: return quick_masks_of<WalkKind::code>(text, rules, initials);
-    case WalkKind::body: return quick_masks_of<WalkKind::body>(text, rules, initials);
+    case WalkKind::c_code: return quick_masks_of<WalkKind::c_code>(text, rules, initials);
     case WalkKind::pending: return quick_masks_of<WalkKind::pending>(text, rules, initials);
     }
     return QuickMasks{};
@@ -62,7 +62,7 @@ ByteRules byte_rules(WalkKind kind, const char (&specials)[S], const char (&init
 {
     char extra = kind == WalkKind::pending ? ';' : '\0';
     return ByteRules{specials, S - 1, initials, kind, make_nibble_set(initials),
-                     MaskRules{make_nibble_set(specials), extra, kind == WalkKind::body, kind != WalkKind::comment}};
+                     MaskRules{make_nibble_set(specials), extra, kind == WalkKind::c_code, kind != WalkKind::comment}};
 }
 
 char fold(char c)
@@ -107,6 +107,8 @@ void expect_masks_follow_byte_rules(const std::string& text, const ByteRules& r)
         }
         if (rules.braces) {
             EXPECT_EQ(bit(quick.braces), b == '{' || b == '}');
+            EXPECT_EQ(bit(quick.parens), b == '(');
+            EXPECT_EQ(bit(braces.open_paren), b == '(');
             EXPECT_EQ(bit(braces.open_brace), b == '{');
             EXPECT_EQ(bit(braces.close_brace), b == '}');
             EXPECT_EQ(bit(braces.comment_word), b == '*' || b == ';' || (b == '/' && next == '/'));
@@ -136,8 +138,7 @@ TEST(LineMasks, FollowTheByteRulesInEveryState)
     const ByteRules every_rules[] = {
         byte_rules(WalkKind::comment, "\0\x1A", ""),
         byte_rules(WalkKind::code, "\0\x1A", "pfsrq"),      // C/C++ parsing off
-        byte_rules(WalkKind::body, "\0\x1A", "pfs"),
-        byte_rules(WalkKind::code, "\0\x1A{}(", "pfsrq"),   // at file level
+        byte_rules(WalkKind::c_code, "\0\x1A", "pfs"),
         byte_rules(WalkKind::pending, "\0\x1A{}#", "pfs"),
     };
     std::mt19937 random(20261222);
@@ -226,7 +227,16 @@ const WalkCase walk_cases[] = {
     {"StopsWhereAParenthesisFollowsTheClosingBrace", "  x;\n} f(a)\n", 5, false, 1, 1},
     {"ABraceAtFileLevelLeadsIntoABody", "struct s {\n  int f(x);\n};\n", 26, false, 0, 0},
     {"ABraceAtFileLevelWithMoreOnTheLine", "enum { a, b(c) } x;\nint g(y)\n", 20, false, 0, 0},
-    {"AParenthesisBackAtFileLevelStops", "enum { a } b(c);\n", 0, false, 0, 0},
+    {"AParenthesisBackAtFileLevelStops", "enum { a } b(c)\n", 0, false, 0, 0},
+    {"AParenthesisBackAtFileLevelDiscardedOnItsLineIsPlain", "enum { a } b(c);\n", 17, false, 0, 0},
+    {"LinesOfBracesInTurnAreTaken", repeated("{\n}\n", 40) + "int f(x)\n", 160},
+    {"BracePairsAreTaken", repeated("{}\n", 30) + "int f(x)\n", 90},
+    {"AParenthesisAfterBodiesInTheirWindowStops", "{\n}\n{ f(x) }\nint g(y)\n", 13},
+    {"AParenthesisAfterBodiesInALaterWindowStops", repeated("{\n}\n", 20) + std::string(30, ' ') + "f(x)\n", 80},
+    {"AParenthesisWhereTheDepthStaysOffZeroIsPlain", "}\n}\nf(x)\n{\n", 11, false, 3, 2},
+    {"AParenthesisWhereClosingBracesReachZeroStops", "}\n}\nf(x)\n{\n", 4, false, 2, 0},
+    {"AParenthesisWhereOpeningBracesReachZeroStops", "{\n{\n g(x)\n", 4, false, -2, 0},
+    {"APrototypeAfterABodyIsPlain", "}\nint p(int a);\n{\n", 18, false, 1, 1},
     {"AStrayBraceAtFileLevel", "}\nx;\n", 5, false, 0, -1},
     {"ABodyClosedAndOpenedOnALineGoesOn", "} else {\n  x;\n}\n", 16, false, 1, 0},
     {"AParenthesisAfterBracePairsStops", "{}\n{ }\nint f(x)\n", 7},
