@@ -302,6 +302,16 @@ template <WalkKind kind>
     return bits(member_of(load(text), table)) | bits(member_of(load(text + 32), table)) << 32;
 }
 
+// The '*' of each "*/" among the 64 bytes at text, which must be followed
+// by one more readable byte.
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t classify_comment_closes(const char* text)
+{
+    using namespace line_masks_detail;
+    ByteVector32 low = equals(load(text), comment_close[0]) & equals(load(text + 1), comment_close[1]);
+    ByteVector32 high = equals(load(text + 32), comment_close[0]) & equals(load(text + 33), comment_close[1]);
+    return bits(low) | bits(high) << 32;
+}
+
 // The NUL and the Ctrl-Z bytes among the 64 bytes at text.
 struct TextEndMasks {
     uint64_t nul = 0;

@@ -173,6 +173,7 @@ inline int signed_depth(const WalkPosition& at)
 struct Window {
     size_t pos = 0;            // of its first byte in the text
     uint64_t line_ends = 0;
+    uint64_t delimiters = 0;   // outside a comment
     uint64_t first_bytes = 0;  // of the lines' first words
     uint64_t hits = 0;         // word_hits
     uint64_t events = 0;       // the bytes that may act, hits included
@@ -281,6 +282,45 @@ template <WalkKind kind>
                                         (rest & ~delimiters) == 0, tagged);
 }
 
+// A comment mark at bit next of window w whose line ends in w with no other
+// event after the mark and nothing but blanks after the comment, when it
+// closes on the line: the line is taken, and the walk goes on after it in
+// or out of the comment.  Outside a comment the mark is a "/*", whose
+// comment stays open unless a "*/" follows, which may share its '*' as the
+// line rules read it ("/*/" is a whole comment); inside one it is a "*/".
+// What the comment holds
+// is no text: its braces do not count.  False when the line needs the
+// closer look of comment_mark.
+//   text      x _ / * _ { _ * / _ |     (next = 2, end = 10)
+//   closes    . . . . . . . 1 . . .     from next + 1 to end - 1
+//   after     . . . . . . . . . 1 .     blanks only: the line is taken
+template <WalkKind kind>
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool mark_ends_plain_line(const char* text, const Window& w,
+                                                                                int next, const WalkPosition& at,
+                                                                                Walked& walked)
+{
+    uint64_t ends = w.line_ends & ~bits_below(next + 1);
+    if (!ends) return false;
+    int end = lowest_index(ends);
+    uint64_t rest = bits_from_to(next + 1, end - 1);
+    if ((w.events & rest) || too_long(at, w.pos + static_cast<size_t>(end))) return false;
+    size_t line_end = w.pos + static_cast<size_t>(end);
+    if constexpr (kind == WalkKind::comment) {
+        uint64_t words = ~classify_delimiters(text + w.pos) & bits_from_to(next + 2, end - 1);
+        if (words) return false;
+        walked = resume_after(at, line_end, false);
+        return true;
+    }
+    uint64_t closes = classify_comment_closes(text + w.pos) & bits_from_to(next + 1, end - 1);
+    if (!closes) {
+        walked = resume_after(at, line_end, true);
+        return true;
+    }
+    if (~w.delimiters & bits_from_to(lowest_index(closes) + 2, end - 1)) return false;
+    walked = resume_after(at, line_end, false);
+    return true;
+}
+
 // What one event of a window does: true when the walk goes on in the
 // window, false with walked set when it ends here.
 template <WalkKind kind>
@@ -303,6 +343,7 @@ template <WalkKind kind>
     const char* mark_chars = kind == WalkKind::comment ? comment_close : comment_open;
     bool mark = !word_hit && byte[0] == mark_chars[0] && byte[1] == mark_chars[1];
     if (!mark || here < pending_until) return walked = stop_at(at, state.in_comment), false;
+    if (mark_ends_plain_line<kind>(text, w, next, at, walked)) return false;
     // Braces after the comment count unless the line's first word is a
     // comment word; a "//" whose second '/' opens the comment is one no
     // longer once the comment is blanked.
@@ -357,15 +398,20 @@ inline size_t end_of_line_after_nul(const char* text, size_t len, size_t nul, co
     return static_cast<size_t>(end - text);
 }
 
-// Whether a walk that ends at the end of a line, the line feed in window
-// w, goes on in a state of the same kind: in a comment that stays open, or
-// outside one (a comment that opens and closes on the line).  The walk then
-// goes on in w after that line.
+// How the walk of a window ends: it goes on in the next window, it ends
+// (at the start of a line for the full rules, or past the window, where the
+// walk goes on afresh), or it goes on in this window from the end of a line
+// on in the other kind of state, in a comment or out of one.
+enum class WindowEnd { next_window, walk_ended, switched };
+
+// How a walk that ends at the end of a line, the line feed in window w,
+// goes on: in w after that line, in a state of the same kind or of the
+// other kind.
 template <WalkKind kind>
-inline bool goes_on_in_window(const Walked& walked, const Window& w)
+inline WindowEnd after_line_in_window(const Walked& walked, const Window& w)
 {
-    if (!walked.resume || walked.taken > w.pos + window_bytes) return false;
-    return walked.in_comment == (kind == WalkKind::comment);
+    if (!walked.resume || walked.taken > w.pos + window_bytes) return WindowEnd::walk_ended;
+    return walked.in_comment == (kind == WalkKind::comment) ? WindowEnd::next_window : WindowEnd::switched;
 }
 
 // What the first NUL of a line, at bit next of the window, takes out of the
@@ -387,13 +433,13 @@ inline bool goes_on_in_window(const Walked& walked, const Window& w)
 }
 
 // Walks a window that holds events event by event, with the lines between
-// them: true when the walk goes on after it, false with walked set when it
-// ends in it, at the start of a line or at the end of one after which the
-// state changes its kind (goes_on_in_window).  A NUL whose line runs on
-// past the window sets cut_until to its line feed: the events before it
-// are no longer the line's text.
+// them, as far as the walk goes on in the state's kind: to the window's end
+// (next_window), or, with walked set, to where the walk ends or switches
+// to the other kind of state.  A NUL whose line runs on past the window
+// sets cut_until to its line feed: the events before it are no longer the
+// line's text.
 template <WalkKind kind>
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool walk_events(const char* text, size_t len,
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline WindowEnd walk_events(const char* text, size_t len,
                                                                        const WalkState& state,
                                                                        const NibbleSet& specials,
                                                                        const Window& w, WalkPosition& at,
@@ -407,13 +453,13 @@ template <WalkKind kind>
         if (uint64_t ends_before = ends & bits_below(next)) {
             // The lines that end before the event are taken.
             if (too_long(at, w.pos + static_cast<size_t>(lowest_index(ends_before))))
-                return walked = stop_at(at, state.in_comment), false;
+                return walked = stop_at(at, state.in_comment), WindowEnd::walk_ended;
             at.depth = static_cast<uint16_t>(at.depth + at.open_delta);
             at.open_delta = 0;
             at.line_start = w.pos + window_bytes - static_cast<size_t>(__builtin_clzll(ends_before));
             ends &= ~ends_before;
         }
-        if (next == 64) return true;
+        if (next == 64) return WindowEnd::next_window;
         uint64_t bit = lowest_bit(todo);
         todo = without_lowest_bit(todo);
         if (w.events & bit) {
@@ -430,7 +476,7 @@ template <WalkKind kind>
             size_t here = w.pos + static_cast<size_t>(next);
             if (signed_depth(at) != 0 || here < pending_until) continue;
             size_t discarded = paren_at_file_level(text, len, at.line_start, here);
-            if (discarded == no_byte) return walked = stop_at(at, state.in_comment), false;
+            if (discarded == no_byte) return walked = stop_at(at, state.in_comment), WindowEnd::walk_ended;
             pending_until = discarded;
             continue;
         } else {
@@ -441,7 +487,8 @@ template <WalkKind kind>
         }
         // The walk ends at the event, unless the event's line has been
         // walked to its end and the walk goes on in the same kind of state.
-        if (!goes_on_in_window<kind>(walked, w)) return false;
+        WindowEnd end = after_line_in_window<kind>(walked, w);
+        if (end != WindowEnd::next_window) return end;
         uint64_t done = bits_below(static_cast<int>(walked.taken - w.pos));
         todo &= ~done;
         ends &= ~done;
@@ -449,68 +496,113 @@ template <WalkKind kind>
     }
 }
 
-// Walks the text window by window in one state of the file's scan, as far
-// as its lines stay plain.
+// What a walk carries from one window to the next.
+struct WalkCarries {
+    WalkPosition at;
+    WordCarries words;
+    size_t pending_until = 0;  // a name pending since a '(' is discarded here
+    size_t cut_until = 0;      // the line feed of a line whose text a NUL ended
+};
+
+// Walks the window at pos, from its byte from on, in a state of the kind:
+// the lines taken go into carried.at.  Sets walked when the walk ends or
+// switches to the other kind of state in the window.
 template <WalkKind kind>
-[[gnu::target("avx2,bmi")]] Walked walk(const char* text, size_t len, const WalkState& state,
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline WindowEnd walk_window(const char* text, size_t len,
+                                                                            const WalkState& state,
+                                                                            const NibbleSet& specials,
+                                                                            const QuickTables& tables, size_t pos,
+                                                                            int from, WalkCarries& carried,
+                                                                            Walked& walked)
+{
+    WalkPosition& at = carried.at;
+    QuickMasks m = classify_quick<kind>(text + pos, tables);
+    uint64_t in_text = valid_from(pos, len);
+    uint64_t valid = in_text & ~bits_below(from);
+    Window w;
+    w.pos = pos;
+    w.line_ends = m.line_end & valid;
+    LineWords words;
+    if constexpr (kind != WalkKind::comment) {
+        // A line starts at from: the line feed before it is among the
+        // window's when from is not 0.
+        words = find_line_words(m, m.line_end & in_text, valid, carried.words);
+        w.delimiters = m.delimiter;
+        w.first_bytes = words.first;
+        w.hits = word_hits(text + pos, m.initial, words, state.tagged);
+    }
+    w.events = (m.events | w.hits) & valid;
+    // A '(' matters only where the depth can be 0.
+    if constexpr (kind == WalkKind::c_code)
+        if ((m.braces & valid) || ((m.parens & valid) && signed_depth(at) == 0))
+            w.braces = counted_braces(text, pos, valid, w.line_ends, w.first_bytes, at);
+    if (carried.cut_until > pos) [[unlikely]] {
+        uint64_t kept = ~bits_below(static_cast<int>(std::min<size_t>(carried.cut_until - pos, window_bytes)));
+        w.events &= kept;
+        w.hits &= kept;
+        w.braces.opens &= kept;
+        w.braces.closes &= kept;
+        w.braces.parens &= kept;
+    }
+    if constexpr (kind != WalkKind::comment) {
+        if (uint64_t first_hits = w.hits & w.first_bytes) [[unlikely]] {
+            uint64_t plain = lone_plain_words(text + pos, w, first_hits, words.second, m.delimiter, state.tagged);
+            w.hits &= ~plain;
+            w.events &= ~plain;
+        }
+    }
+
+    if (takes_whole_window(w, at)) {
+        if (!take_window<kind>(at, w)) return walked = stop_at(at, state.in_comment), WindowEnd::walk_ended;
+    } else {
+        WindowEnd end =
+            walk_events<kind>(text, len, state, specials, w, at, carried.pending_until, carried.cut_until, walked);
+        if (end != WindowEnd::next_window) return end;
+        carry_open_first(at, w);
+    }
+    if (pos + window_bytes - at.line_start > line_read_limit)
+        return walked = stop_at(at, state.in_comment), WindowEnd::walk_ended;
+    return WindowEnd::next_window;
+}
+
+// Walks the text window by window, in and out of block comments, as far as
+// its lines stay plain; outside a comment in a state of the kind, with its
+// special bytes and initials.  Where the comment state changes at the end
+// of a line, the window is walked again from there in the other kind.
+template <WalkKind kind>
+[[gnu::target("avx2,bmi")]] Walked walk(const char* text, size_t len, const WalkState& start,
                                         const NibbleSet& specials, const NibbleSet& initials)
 {
     const QuickTables tables = quick_tables(specials, initials);
-    WalkPosition at;
-    at.depth = state.depth;
-    WordCarries carries;
-    size_t pending_until = 0;  // a name pending since a '(' is discarded here
-    size_t cut_until = 0;      // the line feed of a line whose text a NUL ended
-    for (size_t pos = 0; pos < len; pos += window_bytes) {
-        QuickMasks m = classify_quick<kind>(text + pos, tables);
-        uint64_t valid = valid_from(pos, len);
-        Window w;
-        w.pos = pos;
-        w.line_ends = m.line_end & valid;
-        LineWords words;
-        if constexpr (kind != WalkKind::comment) {
-            words = find_line_words(m, w.line_ends, valid, carries);
-            w.first_bytes = words.first;
-            w.hits = word_hits(text + pos, m.initial, words, state.tagged);
+    const QuickTables comment_tables = quick_tables(text_end_specials, no_initials);
+    WalkState state = start;
+    WalkCarries carried;
+    carried.at.depth = state.depth;
+    size_t pos = 0;
+    int from = 0;
+    while (pos < len) {
+        Walked walked;
+        WindowEnd end = state.in_comment
+                            ? walk_window<WalkKind::comment>(text, len, state, text_end_specials, comment_tables,
+                                                             pos, from, carried, walked)
+                            : walk_window<kind>(text, len, state, specials, tables, pos, from, carried, walked);
+        if (end == WindowEnd::walk_ended) return walked;
+        if (end == WindowEnd::switched) {
+            state.in_comment = walked.in_comment;
+            carried.at = WalkPosition{walked.taken, walked.depth, 0, no_byte};
+            carried.words = WordCarries{};
+            from = static_cast<int>(walked.taken - pos);
+            if (from < static_cast<int>(window_bytes)) continue;
         }
-        w.events = (m.events | w.hits) & valid;
-        // A '(' matters only where the depth can be 0.
-        if constexpr (kind == WalkKind::c_code)
-            if ((m.braces & valid) || ((m.parens & valid) && signed_depth(at) == 0))
-                w.braces = counted_braces(text, pos, valid, w.line_ends, w.first_bytes, at);
-        if (cut_until > pos) [[unlikely]] {
-            uint64_t kept = ~bits_below(static_cast<int>(std::min<size_t>(cut_until - pos, window_bytes)));
-            w.events &= kept;
-            w.hits &= kept;
-            w.braces.opens &= kept;
-            w.braces.closes &= kept;
-            w.braces.parens &= kept;
-        }
-        if constexpr (kind != WalkKind::comment) {
-            if (uint64_t first_hits = w.hits & w.first_bytes) [[unlikely]] {
-                uint64_t plain = lone_plain_words(text + pos, w, first_hits, words.second, m.delimiter, state.tagged);
-                w.hits &= ~plain;
-                w.events &= ~plain;
-            }
-        }
-
-        if (takes_whole_window(w, at)) {
-            if (!take_window<kind>(at, w)) return stop_at(at, state.in_comment);
-        } else {
-            Walked walked;
-            if (!walk_events<kind>(text, len, state, specials, w, at, pending_until, cut_until, walked))
-                return walked;
-            carry_open_first(at, w);
-        }
-        if (pos + window_bytes - at.line_start > line_read_limit) return stop_at(at, state.in_comment);
+        pos += window_bytes;
+        from = 0;
     }
-    return stop_at(at, state.in_comment);
+    return stop_at(carried.at, state.in_comment);
 }
 
 // The walk of the state's kind, with its special bytes and initials.
 Walked walk_in_state(const char* text, size_t len, const WalkState& state)
 {
-    if (state.in_comment) return walk<WalkKind::comment>(text, len, state, text_end_specials, no_initials);
     const NibbleSet& initials = state.tagged ? tagged_initials : untagged_initials;
     if (!state.c_parsing) return walk<WalkKind::code>(text, len, state, text_end_specials, initials);
     if (state.pending) return walk<WalkKind::pending>(text, len, state, pending_specials, initials);

@@ -314,6 +314,16 @@ const WalkCase walk_cases[] = {
     {"ALongCommentWordLineTooLongForARead", "/**/*" + std::string(1100, 'x') + "\nz;\n", 0, false, 1, 1},
     {"AWordAfterACommentOnALongLineStops", "/**/x" + std::string(100, ' ') + "\nz;\n", 0, false, 1, 1},
     {"ACommentOpenedOnALongLineStops", "/*" + std::string(100, ' ') + "\nz;\n", 0, false, 1, 1},
+    {"LinesOfCommentMarksInTurnAreTaken", repeated("/*\n*/\n", 30) + "FUNCTION F\n", 180},
+    {"WholeCommentsAreTaken", repeated("/**/\n/*/\n", 20) + "FUNCTION F\n", 180},
+    {"AKeywordAfterACommentClosedInItsWindowStops", "/*\n*/\nFUNCTION F\n", 6},
+    {"ACommentOpenedAtAWindowsEndIsWalkedInTheNext", std::string(61, ' ') + "/*\n*/\nFUNCTION F\n", 67},
+    {"BracesInACommentOpenedInItsWindowDoNotCount", "{ /*\n}\n*/\n}\n{ /* { */\n", 22, false, 0, 1},
+    {"AParenthesisAfterACommentClosedInItsWindowStops", "x\n*/\nint f(x)\n", 5, true, 0, 0, false, true, true,
+     false},
+    {"ACommentClosedInItsWindowLeavesItsBodyOpen", "/*\n*/ \n f(x);\n}\nint g(y)\n", 16, false, 1, 0},
+    {"AWordAfterACommentClosedInItsWindowStops", "/*\n*/ x\n", 3, false, 0, 0, false, true, true, true},
+    {"ANulAfterACommentsStartStops", std::string("x /* \0 */\ny\n", 12), 0},
     {"ASlashAloneAfterACommentIsNoCommentWord", "x\n *//\nz;\n", 2, true, 1, 1, false, true, true, true},
     // The full rules take such a line from inside the comment, where the
     // "/*" after its "*/" opens nothing.
