@@ -180,6 +180,29 @@ struct Window {
     Braces braces;             // counted, inside a body
 };
 
+// Masks of a window that a comment mark's line may need, each made the
+// first time it is needed; they stand for the bytes alone.
+struct MarkMasks {
+    size_t pos = no_byte;  // the window they stand for
+    bool has_closes = false;
+    bool has_delimiters = false;
+    uint64_t closes = 0;      // the '*' of each "*/"
+    uint64_t delimiters = 0;
+
+    [[gnu::target("avx2,bmi"), gnu::always_inline]] uint64_t closes_at(const char* text, size_t at)
+    {
+        if (pos != at) *this = MarkMasks{at};
+        if (!has_closes) closes = classify_comment_closes(text + at), has_closes = true;
+        return closes;
+    }
+    [[gnu::target("avx2,bmi"), gnu::always_inline]] uint64_t delimiters_at(const char* text, size_t at)
+    {
+        if (pos != at) *this = MarkMasks{at};
+        if (!has_delimiters) delimiters = classify_delimiters(text + at), has_delimiters = true;
+        return delimiters;
+    }
+};
+
 // Whether the window can be taken at once: no event, and no counted '('
 // where the depth is 0.  The depth is never 0 in the window when it is off
 // 0 at its start and the window has fewer closing braces than the depth,
@@ -297,7 +320,7 @@ template <WalkKind kind>
 template <WalkKind kind>
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool mark_ends_plain_line(const char* text, const Window& w,
                                                                                 int next, const WalkPosition& at,
-                                                                                Walked& walked)
+                                                                                MarkMasks& marks, Walked& walked)
 {
     uint64_t ends = w.line_ends & ~bits_below(next + 1);
     if (!ends) return false;
@@ -306,12 +329,12 @@ template <WalkKind kind>
     if ((w.events & rest) || too_long(at, w.pos + static_cast<size_t>(end))) return false;
     size_t line_end = w.pos + static_cast<size_t>(end);
     if constexpr (kind == WalkKind::comment) {
-        uint64_t words = ~classify_delimiters(text + w.pos) & bits_from_to(next + 2, end - 1);
+        uint64_t words = ~marks.delimiters_at(text, w.pos) & bits_from_to(next + 2, end - 1);
         if (words) return false;
         walked = resume_after(at, line_end, false);
         return true;
     }
-    uint64_t closes = classify_comment_closes(text + w.pos) & bits_from_to(next + 1, end - 1);
+    uint64_t closes = marks.closes_at(text, w.pos) & bits_from_to(next + 1, end - 1);
     if (!closes) {
         walked = resume_after(at, line_end, true);
         return true;
@@ -328,7 +351,8 @@ template <WalkKind kind>
                                                                     const WalkState& state,
                                                                     const NibbleSet& specials, const Window& w,
                                                                     int next, WalkPosition& at,
-                                                                    size_t& pending_until, Walked& walked)
+                                                                    size_t& pending_until, MarkMasks& marks,
+                                                                    Walked& walked)
 {
     uint64_t bit = uint64_t{1} << next;
     size_t here = w.pos + static_cast<size_t>(next);
@@ -343,7 +367,7 @@ template <WalkKind kind>
     const char* mark_chars = kind == WalkKind::comment ? comment_close : comment_open;
     bool mark = !word_hit && byte[0] == mark_chars[0] && byte[1] == mark_chars[1];
     if (!mark || here < pending_until) return walked = stop_at(at, state.in_comment), false;
-    if (mark_ends_plain_line<kind>(text, w, next, at, walked)) return false;
+    if (mark_ends_plain_line<kind>(text, w, next, at, marks, walked)) return false;
     // Braces after the comment count unless the line's first word is a
     // comment word; a "//" whose second '/' opens the comment is one no
     // longer once the comment is blanked.
@@ -398,20 +422,20 @@ inline size_t end_of_line_after_nul(const char* text, size_t len, size_t nul, co
     return static_cast<size_t>(end - text);
 }
 
-// How the walk of a window ends: it goes on in the next window, it ends
-// (at the start of a line for the full rules, or past the window, where the
-// walk goes on afresh), or it goes on in this window from the end of a line
-// on in the other kind of state, in a comment or out of one.
-enum class WindowEnd { next_window, walk_ended, switched };
+// How the walk of a window ends: it goes on in the next window, it ends at
+// the start of a line for the full rules, or it goes on from the start of
+// a line (walked.taken) in this window or a later one, in the other kind
+// of state (in a comment or out of one) or past the window's end.
+enum class WindowEnd { next_window, walk_ended, goes_on_from };
 
-// How a walk that ends at the end of a line, the line feed in window w,
-// goes on: in w after that line, in a state of the same kind or of the
-// other kind.
+// How a walk that ends at the end of a line goes on: in window w after
+// that line, in a state of the same kind, or from the next line on.
 template <WalkKind kind>
 inline WindowEnd after_line_in_window(const Walked& walked, const Window& w)
 {
-    if (!walked.resume || walked.taken > w.pos + window_bytes) return WindowEnd::walk_ended;
-    return walked.in_comment == (kind == WalkKind::comment) ? WindowEnd::next_window : WindowEnd::switched;
+    if (!walked.resume) return WindowEnd::walk_ended;
+    bool same_kind = walked.in_comment == (kind == WalkKind::comment);
+    return same_kind && walked.taken <= w.pos + window_bytes ? WindowEnd::next_window : WindowEnd::goes_on_from;
 }
 
 // What the first NUL of a line, at bit next of the window, takes out of the
@@ -432,10 +456,37 @@ inline WindowEnd after_line_in_window(const Walked& walked, const Window& w)
     return bits_from_to(next, static_cast<int>(end - w.pos) - 1);
 }
 
+// A comment that opens at the end of a line of window w, before
+// walked.taken, and closes in w on a line with nothing but blanks after
+// its "*/", with no event of the window between: its lines are taken, and
+// walked set to go on after them outside the comment, in the same window.
+// Inside a comment only its end and the bytes that end a text can act, and
+// the window's events hold those bytes.
+//   text     / * | x { | * / _ | a     (the comment's lines start at bit 3)
+//   closes   . . . . . . 1 . . . .     the first from bit 3 on
+//   blanks   . . . . . . . . 1 . .     from the "*/" to its line feed
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool comment_closes_in_window(const char* text,
+                                                                                   const Window& w,
+                                                                                   MarkMasks& marks,
+                                                                                   Walked& walked)
+{
+    int open = static_cast<int>(walked.taken - w.pos);
+    if (open >= static_cast<int>(window_bytes)) return false;
+    uint64_t closes = marks.closes_at(text, w.pos) & ~bits_below(open);
+    if (!closes) return false;
+    int close = lowest_index(closes);
+    uint64_t ends = w.line_ends & ~bits_below(close + 2);
+    if (!ends) return false;
+    int end = lowest_index(ends);
+    if ((w.events & bits_from_to(open, end - 1)) || (~w.delimiters & bits_from_to(close + 2, end - 1))) return false;
+    walked = Walked{w.pos + static_cast<size_t>(end) + 1, walked.depth, true, false};
+    return true;
+}
+
 // Walks a window that holds events event by event, with the lines between
 // them, as far as the walk goes on in the state's kind: to the window's end
-// (next_window), or, with walked set, to where the walk ends or switches
-// to the other kind of state.  A NUL whose line runs on past the window
+// (next_window), or, with walked set, to where the walk ends or goes on
+// from another line.  A NUL whose line runs on past the window
 // sets cut_until to its line feed: the events before it are no longer the
 // line's text.
 template <WalkKind kind>
@@ -444,7 +495,7 @@ template <WalkKind kind>
                                                                        const NibbleSet& specials,
                                                                        const Window& w, WalkPosition& at,
                                                                        size_t& pending_until, size_t& cut_until,
-                                                                       Walked& walked)
+                                                                       MarkMasks& marks, Walked& walked)
 {
     uint64_t todo = w.events | w.braces.opens | w.braces.closes | w.braces.parens;
     uint64_t ends = w.line_ends;
@@ -470,7 +521,7 @@ template <WalkKind kind>
                     continue;
                 }
             }
-            if (on_event<kind>(text, len, state, specials, w, next, at, pending_until, walked)) continue;
+            if (on_event<kind>(text, len, state, specials, w, next, at, pending_until, marks, walked)) continue;
         } else if (w.braces.parens & bit) {
             // A '(' acts at file level only, and not while a name is pending.
             size_t here = w.pos + static_cast<size_t>(next);
@@ -488,6 +539,9 @@ template <WalkKind kind>
         // The walk ends at the event, unless the event's line has been
         // walked to its end and the walk goes on in the same kind of state.
         WindowEnd end = after_line_in_window<kind>(walked, w);
+        if constexpr (kind != WalkKind::comment)
+            if (end == WindowEnd::goes_on_from && walked.in_comment && comment_closes_in_window(text, w, marks, walked))
+                end = WindowEnd::next_window;
         if (end != WindowEnd::next_window) return end;
         uint64_t done = bits_below(static_cast<int>(walked.taken - w.pos));
         todo &= ~done;
@@ -496,17 +550,72 @@ template <WalkKind kind>
     }
 }
 
+// The window a walk stands in, classified for a kind of state, kept while
+// the walk switches in and out of comments in it: what a byte is does not
+// depend on where the walk comes in, and from the start of a line on
+// neither do the lines' words, which no carry from an earlier window
+// reaches past the window's first line feed.  Its bits before the byte
+// the walk comes in at are taken out each time.
+struct ClassifiedWindow {
+    size_t pos = no_byte;
+    Window w;
+    uint64_t second_bytes = 0;  // of the lines' second words
+    uint64_t brace_bytes = 0;   // '{' and '}', counted or not
+    uint64_t paren_bytes = 0;
+    bool braces_counted = false;
+    WordCarries words_after;    // into the next window
+};
+
 // What a walk carries from one window to the next.
 struct WalkCarries {
     WalkPosition at;
     WordCarries words;
     size_t pending_until = 0;  // a name pending since a '(' is discarded here
     size_t cut_until = 0;      // the line feed of a line whose text a NUL ended
+    ClassifiedWindow outside;  // the window outside a comment ...
+    ClassifiedWindow inside;   // ... and inside one
+    MarkMasks marks;
 };
+
+// The masks of the window at pos for a state of the kind, every bit of the
+// text's bytes set as the bytes are.
+template <WalkKind kind>
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline void classify_for_walk(const char* text, size_t len,
+                                                                             const WalkState& state,
+                                                                             const QuickTables& tables, size_t pos,
+                                                                             WordCarries& carries,
+                                                                             ClassifiedWindow& c)
+{
+    QuickMasks m = classify_quick<kind>(text + pos, tables);
+    uint64_t in_text = valid_from(pos, len);
+    c.pos = pos;
+    c.w = Window{};
+    c.w.pos = pos;
+    c.w.line_ends = m.line_end & in_text;
+    c.braces_counted = false;
+    if constexpr (kind != WalkKind::comment) {
+        LineWords words = find_line_words(m, c.w.line_ends, in_text, carries);
+        c.words_after = carries;
+        c.w.delimiters = m.delimiter;
+        c.w.first_bytes = words.first;
+        c.second_bytes = words.second;
+        c.w.hits = word_hits(text + pos, m.initial, words, state.tagged);
+    }
+    c.w.events = (m.events | c.w.hits) & in_text;
+    c.brace_bytes = m.braces & in_text;
+    c.paren_bytes = m.parens & in_text;
+    if constexpr (kind != WalkKind::comment) {
+        if (uint64_t first_hits = c.w.hits & c.w.first_bytes) [[unlikely]] {
+            uint64_t plain = lone_plain_words(text + pos, c.w, first_hits, c.second_bytes, m.delimiter, state.tagged);
+            c.w.hits &= ~plain;
+            c.w.events &= ~plain;
+        }
+    }
+}
 
 // Walks the window at pos, from its byte from on, in a state of the kind:
 // the lines taken go into carried.at.  Sets walked when the walk ends or
-// switches to the other kind of state in the window.
+// goes on from another line.
 template <WalkKind kind>
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline WindowEnd walk_window(const char* text, size_t len,
                                                                             const WalkState& state,
@@ -516,47 +625,36 @@ template <WalkKind kind>
                                                                             Walked& walked)
 {
     WalkPosition& at = carried.at;
-    QuickMasks m = classify_quick<kind>(text + pos, tables);
-    uint64_t in_text = valid_from(pos, len);
-    uint64_t valid = in_text & ~bits_below(from);
-    Window w;
-    w.pos = pos;
-    w.line_ends = m.line_end & valid;
-    LineWords words;
-    if constexpr (kind != WalkKind::comment) {
-        // A line starts at from: the line feed before it is among the
-        // window's when from is not 0.
-        words = find_line_words(m, m.line_end & in_text, valid, carried.words);
-        w.delimiters = m.delimiter;
-        w.first_bytes = words.first;
-        w.hits = word_hits(text + pos, m.initial, words, state.tagged);
-    }
-    w.events = (m.events | w.hits) & valid;
+    ClassifiedWindow& c = kind == WalkKind::comment ? carried.inside : carried.outside;
+    // A walk that comes in after the start of a line starts its words
+    // afresh (carried.words are then those of a line start); what the words
+    // carry into the next window is the same either way.
+    if (c.pos != pos) classify_for_walk<kind>(text, len, state, tables, pos, carried.words, c);
+    else carried.words = c.words_after;
+    uint64_t valid = ~bits_below(from);
     // A '(' matters only where the depth can be 0.
     if constexpr (kind == WalkKind::c_code)
-        if ((m.braces & valid) || ((m.parens & valid) && signed_depth(at) == 0))
-            w.braces = counted_braces(text, pos, valid, w.line_ends, w.first_bytes, at);
-    if (carried.cut_until > pos) [[unlikely]] {
-        uint64_t kept = ~bits_below(static_cast<int>(std::min<size_t>(carried.cut_until - pos, window_bytes)));
-        w.events &= kept;
-        w.hits &= kept;
-        w.braces.opens &= kept;
-        w.braces.closes &= kept;
-        w.braces.parens &= kept;
-    }
-    if constexpr (kind != WalkKind::comment) {
-        if (uint64_t first_hits = w.hits & w.first_bytes) [[unlikely]] {
-            uint64_t plain = lone_plain_words(text + pos, w, first_hits, words.second, m.delimiter, state.tagged);
-            w.hits &= ~plain;
-            w.events &= ~plain;
+        if (!c.braces_counted && ((c.brace_bytes & valid) || ((c.paren_bytes & valid) && signed_depth(at) == 0))) {
+            c.w.braces = counted_braces(text, pos, valid_from(pos, len), c.w.line_ends, c.w.first_bytes, at);
+            c.braces_counted = true;
         }
-    }
+    Window w = c.w;
+    if (!c.braces_counted) w.braces = Braces{};
+    if (carried.cut_until > pos) [[unlikely]]
+        valid &= ~bits_below(static_cast<int>(std::min<size_t>(carried.cut_until - pos, window_bytes)));
+    w.line_ends &= ~bits_below(from);
+    w.first_bytes &= ~bits_below(from);
+    w.events &= valid;
+    w.hits &= valid;
+    w.braces.opens &= valid;
+    w.braces.closes &= valid;
+    w.braces.parens &= valid;
 
     if (takes_whole_window(w, at)) {
         if (!take_window<kind>(at, w)) return walked = stop_at(at, state.in_comment), WindowEnd::walk_ended;
     } else {
-        WindowEnd end =
-            walk_events<kind>(text, len, state, specials, w, at, carried.pending_until, carried.cut_until, walked);
+        WindowEnd end = walk_events<kind>(text, len, state, specials, w, at, carried.pending_until,
+                                          carried.cut_until, carried.marks, walked);
         if (end != WindowEnd::next_window) return end;
         carry_open_first(at, w);
     }
@@ -568,7 +666,9 @@ template <WalkKind kind>
 // Walks the text window by window, in and out of block comments, as far as
 // its lines stay plain; outside a comment in a state of the kind, with its
 // special bytes and initials.  Where the comment state changes at the end
-// of a line, the window is walked again from there in the other kind.
+// of a line, the window is walked again from there in the other kind; a
+// line walked past its window's end is followed from the window of its
+// end.
 template <WalkKind kind>
 [[gnu::target("avx2,bmi")]] Walked walk(const char* text, size_t len, const WalkState& start,
                                         const NibbleSet& specials, const NibbleSet& initials)
@@ -587,12 +687,14 @@ template <WalkKind kind>
                                                              pos, from, carried, walked)
                             : walk_window<kind>(text, len, state, specials, tables, pos, from, carried, walked);
         if (end == WindowEnd::walk_ended) return walked;
-        if (end == WindowEnd::switched) {
+        if (end == WindowEnd::goes_on_from) {
             state.in_comment = walked.in_comment;
             carried.at = WalkPosition{walked.taken, walked.depth, 0, no_byte};
             carried.words = WordCarries{};
-            from = static_cast<int>(walked.taken - pos);
-            if (from < static_cast<int>(window_bytes)) continue;
+            size_t ahead = walked.taken - pos;
+            pos += ahead - ahead % window_bytes;
+            from = static_cast<int>(ahead % window_bytes);
+            continue;
         }
         pos += window_bytes;
         from = 0;
