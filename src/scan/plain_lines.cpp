@@ -183,22 +183,20 @@ struct Window {
 // Masks of a window that a comment mark's line may need, each made the
 // first time it is needed; they stand for the bytes alone.
 struct MarkMasks {
-    size_t pos = no_byte;  // the window they stand for
+    size_t pos;  // of the window they stand for
     bool has_closes = false;
     bool has_delimiters = false;
-    uint64_t closes = 0;      // the '*' of each "*/"
+    uint64_t closes = 0;  // the '*' of each "*/"
     uint64_t delimiters = 0;
 
-    [[gnu::target("avx2,bmi"), gnu::always_inline]] uint64_t closes_at(const char* text, size_t at)
+    [[gnu::target("avx2,bmi"), gnu::always_inline]] uint64_t closes_in(const char* text)
     {
-        if (pos != at) *this = MarkMasks{at};
-        if (!has_closes) closes = classify_comment_closes(text + at), has_closes = true;
+        if (!has_closes) closes = classify_comment_closes(text + pos), has_closes = true;
         return closes;
     }
-    [[gnu::target("avx2,bmi"), gnu::always_inline]] uint64_t delimiters_at(const char* text, size_t at)
+    [[gnu::target("avx2,bmi"), gnu::always_inline]] uint64_t delimiters_in(const char* text)
     {
-        if (pos != at) *this = MarkMasks{at};
-        if (!has_delimiters) delimiters = classify_delimiters(text + at), has_delimiters = true;
+        if (!has_delimiters) delimiters = classify_delimiters(text + pos), has_delimiters = true;
         return delimiters;
     }
 };
@@ -329,12 +327,12 @@ template <WalkKind kind>
     if ((w.events & rest) || too_long(at, w.pos + static_cast<size_t>(end))) return false;
     size_t line_end = w.pos + static_cast<size_t>(end);
     if constexpr (kind == WalkKind::comment) {
-        uint64_t words = ~marks.delimiters_at(text, w.pos) & bits_from_to(next + 2, end - 1);
+        uint64_t words = ~marks.delimiters_in(text) & bits_from_to(next + 2, end - 1);
         if (words) return false;
         walked = resume_after(at, line_end, false);
         return true;
     }
-    uint64_t closes = marks.closes_at(text, w.pos) & bits_from_to(next + 1, end - 1);
+    uint64_t closes = marks.closes_in(text) & bits_from_to(next + 1, end - 1);
     if (!closes) {
         walked = resume_after(at, line_end, true);
         return true;
@@ -472,7 +470,7 @@ inline WindowEnd after_line_in_window(const Walked& walked, const Window& w)
 {
     int open = static_cast<int>(walked.taken - w.pos);
     if (open >= static_cast<int>(window_bytes)) return false;
-    uint64_t closes = marks.closes_at(text, w.pos) & ~bits_below(open);
+    uint64_t closes = marks.closes_in(text) & ~bits_below(open);
     if (!closes) return false;
     int close = lowest_index(closes);
     uint64_t ends = w.line_ends & ~bits_below(close + 2);
@@ -495,8 +493,9 @@ template <WalkKind kind>
                                                                        const NibbleSet& specials,
                                                                        const Window& w, WalkPosition& at,
                                                                        size_t& pending_until, size_t& cut_until,
-                                                                       MarkMasks& marks, Walked& walked)
+                                                                       Walked& walked)
 {
+    MarkMasks marks{w.pos};
     uint64_t todo = w.events | w.braces.opens | w.braces.closes | w.braces.parens;
     uint64_t ends = w.line_ends;
     for (;;) {
@@ -566,15 +565,13 @@ struct ClassifiedWindow {
     WordCarries words_after;    // into the next window
 };
 
-// What a walk carries from one window to the next.
+// What a walk carries from one window to the next.  (Its position and the
+// word carries are apart, so that they can stay in registers.)
 struct WalkCarries {
-    WalkPosition at;
-    WordCarries words;
     size_t pending_until = 0;  // a name pending since a '(' is discarded here
     size_t cut_until = 0;      // the line feed of a line whose text a NUL ended
     ClassifiedWindow outside;  // the window outside a comment ...
     ClassifiedWindow inside;   // ... and inside one
-    MarkMasks marks;
 };
 
 // The masks of the window at pos for a state of the kind, every bit of the
@@ -614,23 +611,23 @@ template <WalkKind kind>
 }
 
 // Walks the window at pos, from its byte from on, in a state of the kind:
-// the lines taken go into carried.at.  Sets walked when the walk ends or
+// the lines taken go into at.  Sets walked when the walk ends or
 // goes on from another line.
 template <WalkKind kind>
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline WindowEnd walk_window(const char* text, size_t len,
                                                                             const WalkState& state,
                                                                             const NibbleSet& specials,
                                                                             const QuickTables& tables, size_t pos,
-                                                                            int from, WalkCarries& carried,
-                                                                            Walked& walked)
+                                                                            int from, WalkPosition& at,
+                                                                            WordCarries& word_carries,
+                                                                            WalkCarries& carried, Walked& walked)
 {
-    WalkPosition& at = carried.at;
     ClassifiedWindow& c = kind == WalkKind::comment ? carried.inside : carried.outside;
     // A walk that comes in after the start of a line starts its words
-    // afresh (carried.words are then those of a line start); what the words
+    // afresh (word_carries are then those of a line start); what the words
     // carry into the next window is the same either way.
-    if (c.pos != pos) classify_for_walk<kind>(text, len, state, tables, pos, carried.words, c);
-    else carried.words = c.words_after;
+    if (c.pos != pos) classify_for_walk<kind>(text, len, state, tables, pos, word_carries, c);
+    else word_carries = c.words_after;
     uint64_t valid = ~bits_below(from);
     // A '(' matters only where the depth can be 0.
     if constexpr (kind == WalkKind::c_code)
@@ -653,8 +650,8 @@ template <WalkKind kind>
     if (takes_whole_window(w, at)) {
         if (!take_window<kind>(at, w)) return walked = stop_at(at, state.in_comment), WindowEnd::walk_ended;
     } else {
-        WindowEnd end = walk_events<kind>(text, len, state, specials, w, at, carried.pending_until,
-                                          carried.cut_until, carried.marks, walked);
+        WindowEnd end =
+            walk_events<kind>(text, len, state, specials, w, at, carried.pending_until, carried.cut_until, walked);
         if (end != WindowEnd::next_window) return end;
         carry_open_first(at, w);
     }
@@ -676,21 +673,24 @@ template <WalkKind kind>
     const QuickTables tables = quick_tables(specials, initials);
     const QuickTables comment_tables = quick_tables(text_end_specials, no_initials);
     WalkState state = start;
+    WalkPosition at;
+    at.depth = state.depth;
+    WordCarries word_carries;
     WalkCarries carried;
-    carried.at.depth = state.depth;
     size_t pos = 0;
     int from = 0;
     while (pos < len) {
         Walked walked;
         WindowEnd end = state.in_comment
                             ? walk_window<WalkKind::comment>(text, len, state, text_end_specials, comment_tables,
-                                                             pos, from, carried, walked)
-                            : walk_window<kind>(text, len, state, specials, tables, pos, from, carried, walked);
+                                                             pos, from, at, word_carries, carried, walked)
+                            : walk_window<kind>(text, len, state, specials, tables, pos, from, at, word_carries,
+                                                carried, walked);
         if (end == WindowEnd::walk_ended) return walked;
         if (end == WindowEnd::goes_on_from) {
             state.in_comment = walked.in_comment;
-            carried.at = WalkPosition{walked.taken, walked.depth, 0, no_byte};
-            carried.words = WordCarries{};
+            at = WalkPosition{walked.taken, walked.depth, 0, no_byte};
+            word_carries = WordCarries{};
             size_t ahead = walked.taken - pos;
             pos += ahead - ahead % window_bytes;
             from = static_cast<int>(ahead % window_bytes);
@@ -699,7 +699,7 @@ template <WalkKind kind>
         pos += window_bytes;
         from = 0;
     }
-    return stop_at(carried.at, state.in_comment);
+    return stop_at(at, state.in_comment);
 }
 
 // The walk of the state's kind, with its special bytes and initials.
