@@ -368,9 +368,11 @@ template <WalkKind kind>
     if (mark_ends_plain_line<kind>(text, w, next, at, marks, walked)) return false;
     // Braces after the comment count unless the line's first word is a
     // comment word; a "//" whose second '/' opens the comment is one no
-    // longer once the comment is blanked.
+    // longer once the comment is blanked, while a '*' or ';' before the
+    // comment stays one ("*/*/{" keeps its brace uncounted).
     size_t first = first_word_of_line(at, w.pos, w.first_bytes & bits_below(next));
-    bool counts = first == no_byte || !is_comment_word(text + first) || here == first + 1;
+    bool counts = first == no_byte || !is_comment_word(text + first) ||
+                  (here == first + 1 && text[first] == comment_word_slash);
     walked = comment_mark(text, len, w.pos, next, at, state, w.first_bytes, counts,
                           full_rules(kind, kind == WalkKind::c_code && signed_depth(at) == 0, specials));
     return false;
