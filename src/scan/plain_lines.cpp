@@ -551,70 +551,16 @@ template <WalkKind kind>
     }
 }
 
-// The window a walk stands in, classified for a kind of state, kept while
-// the walk switches in and out of comments in it: what a byte is does not
-// depend on where the walk comes in, and from the start of a line on
-// neither do the lines' words, which no carry from an earlier window
-// reaches past the window's first line feed.  Its bits before the byte
-// the walk comes in at are taken out each time.
-struct ClassifiedWindow {
-    size_t pos = no_byte;
-    Window w;
-    uint64_t second_bytes = 0;  // of the lines' second words
-    uint64_t brace_bytes = 0;   // '{' and '}', counted or not
-    uint64_t paren_bytes = 0;
-    bool braces_counted = false;
-    WordCarries words_after;    // into the next window
-};
-
-// What a walk carries from one window to the next.  (Its position and the
-// word carries are apart, so that they can stay in registers.)
+// What a walk carries from one window to the next besides its position and
+// its word carries.
 struct WalkCarries {
     size_t pending_until = 0;  // a name pending since a '(' is discarded here
     size_t cut_until = 0;      // the line feed of a line whose text a NUL ended
-    ClassifiedWindow outside;  // the window outside a comment ...
-    ClassifiedWindow inside;   // ... and inside one
 };
 
-// The masks of the window at pos for a state of the kind, every bit of the
-// text's bytes set as the bytes are.
-template <WalkKind kind>
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline void classify_for_walk(const char* text, size_t len,
-                                                                             const WalkState& state,
-                                                                             const QuickTables& tables, size_t pos,
-                                                                             WordCarries& carries,
-                                                                             ClassifiedWindow& c)
-{
-    QuickMasks m = classify_quick<kind>(text + pos, tables);
-    uint64_t in_text = valid_from(pos, len);
-    c.pos = pos;
-    c.w = Window{};
-    c.w.pos = pos;
-    c.w.line_ends = m.line_end & in_text;
-    c.braces_counted = false;
-    if constexpr (kind != WalkKind::comment) {
-        LineWords words = find_line_words(m, c.w.line_ends, in_text, carries);
-        c.words_after = carries;
-        c.w.delimiters = m.delimiter;
-        c.w.first_bytes = words.first;
-        c.second_bytes = words.second;
-        c.w.hits = word_hits(text + pos, m.initial, words, state.tagged);
-    }
-    c.w.events = (m.events | c.w.hits) & in_text;
-    c.brace_bytes = m.braces & in_text;
-    c.paren_bytes = m.parens & in_text;
-    if constexpr (kind != WalkKind::comment) {
-        if (uint64_t first_hits = c.w.hits & c.w.first_bytes) [[unlikely]] {
-            uint64_t plain = lone_plain_words(text + pos, c.w, first_hits, c.second_bytes, m.delimiter, state.tagged);
-            c.w.hits &= ~plain;
-            c.w.events &= ~plain;
-        }
-    }
-}
-
 // Walks the window at pos, from its byte from on, in a state of the kind:
-// the lines taken go into at.  Sets walked when the walk ends or
-// goes on from another line.
+// the lines taken go into at.  Sets walked when the walk ends or goes on
+// from another line.
 template <WalkKind kind>
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline WindowEnd walk_window(const char* text, size_t len,
                                                                             const WalkState& state,
@@ -624,30 +570,42 @@ template <WalkKind kind>
                                                                             WordCarries& word_carries,
                                                                             WalkCarries& carried, Walked& walked)
 {
-    ClassifiedWindow& c = kind == WalkKind::comment ? carried.inside : carried.outside;
-    // A walk that comes in after the start of a line starts its words
-    // afresh (word_carries are then those of a line start); what the words
-    // carry into the next window is the same either way.
-    if (c.pos != pos) classify_for_walk<kind>(text, len, state, tables, pos, word_carries, c);
-    else word_carries = c.words_after;
-    uint64_t valid = ~bits_below(from);
+    QuickMasks m = classify_quick<kind>(text + pos, tables);
+    uint64_t in_text = valid_from(pos, len);
+    uint64_t valid = in_text & ~bits_below(from);
+    Window w;
+    w.pos = pos;
+    w.line_ends = m.line_end & valid;
+    LineWords words;
+    if constexpr (kind != WalkKind::comment) {
+        // A walk that comes in after the start of a line (from) starts its
+        // words afresh: word_carries are then those of a line start, and
+        // the line feed before it is among the window's line ends.
+        words = find_line_words(m, m.line_end & in_text, valid, word_carries);
+        w.delimiters = m.delimiter;
+        w.first_bytes = words.first;
+        w.hits = word_hits(text + pos, m.initial, words, state.tagged);
+    }
+    w.events = (m.events | w.hits) & valid;
     // A '(' matters only where the depth can be 0.
     if constexpr (kind == WalkKind::c_code)
-        if (!c.braces_counted && ((c.brace_bytes & valid) || ((c.paren_bytes & valid) && signed_depth(at) == 0))) {
-            c.w.braces = counted_braces(text, pos, valid_from(pos, len), c.w.line_ends, c.w.first_bytes, at);
-            c.braces_counted = true;
+        if ((m.braces & valid) || ((m.parens & valid) && signed_depth(at) == 0))
+            w.braces = counted_braces(text, pos, valid, w.line_ends, w.first_bytes, at);
+    if (carried.cut_until > pos) [[unlikely]] {
+        uint64_t kept = ~bits_below(static_cast<int>(std::min<size_t>(carried.cut_until - pos, window_bytes)));
+        w.events &= kept;
+        w.hits &= kept;
+        w.braces.opens &= kept;
+        w.braces.closes &= kept;
+        w.braces.parens &= kept;
+    }
+    if constexpr (kind != WalkKind::comment) {
+        if (uint64_t first_hits = w.hits & w.first_bytes) [[unlikely]] {
+            uint64_t plain = lone_plain_words(text + pos, w, first_hits, words.second, m.delimiter, state.tagged);
+            w.hits &= ~plain;
+            w.events &= ~plain;
         }
-    Window w = c.w;
-    if (!c.braces_counted) w.braces = Braces{};
-    if (carried.cut_until > pos) [[unlikely]]
-        valid &= ~bits_below(static_cast<int>(std::min<size_t>(carried.cut_until - pos, window_bytes)));
-    w.line_ends &= ~bits_below(from);
-    w.first_bytes &= ~bits_below(from);
-    w.events &= valid;
-    w.hits &= valid;
-    w.braces.opens &= valid;
-    w.braces.closes &= valid;
-    w.braces.parens &= valid;
+    }
 
     if (takes_whole_window(w, at)) {
         if (!take_window<kind>(at, w)) return walked = stop_at(at, state.in_comment), WindowEnd::walk_ended;
