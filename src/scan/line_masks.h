@@ -30,14 +30,16 @@ struct QuickMasks {
     uint64_t delimiter = 0;  // not in a comment
     uint64_t events = 0;     // special bytes and the comment mark of the state
     uint64_t initial = 0;    // not in a comment
-    uint64_t braces = 0;     // '{' or '}'; only inside a body
+    uint64_t braces = 0;     // '{' or '}'; only with C/C++ parsing on and nothing pending
+    uint64_t parens = 0;     // '(', likewise
 };
 
-// The braces of a window apart, and the bytes that begin a comment word:
-// '*', ';' or the first '/' of "//".
+// The braces and the '(' of a window apart, and the bytes that begin a
+// comment word: '*', ';' or the first '/' of "//".
 struct BraceMasks {
     uint64_t open_brace = 0;
     uint64_t close_brace = 0;
+    uint64_t open_paren = 0;
     uint64_t comment_word = 0;
 };
 
@@ -198,10 +200,10 @@ static_assert(assembler_word.len == 4, "the word is compared byte by byte below"
 }  // namespace line_masks_detail
 
 // The states of a file's scan that have quick masks of their own: in a
-// block comment; outside one (C/C++ parsing off, or at file level with
-// nothing pending); inside a body with nothing pending, where braces are
-// counted; and with a name pending, where ';' is special too.
-enum class WalkKind { comment, code, body, pending };
+// block comment; outside one with C/C++ parsing off; with C/C++ parsing on
+// and nothing pending, at any depth, where braces are counted and a '('
+// acts only at depth 0; and with a name pending, where ';' is special too.
+enum class WalkKind { comment, code, c_code, pending };
 
 // The tables of the quick masks, loaded once for a walk.
 struct QuickTables {
@@ -244,7 +246,10 @@ template <WalkKind kind>
         out.initial |= bits(member_of(folded, tables.initials)) << shift;
     }
     out.events |= bits(events) << shift;
-    if constexpr (kind == WalkKind::body) out.braces |= bits(member_of(b, tables.braces)) << shift;
+    if constexpr (kind == WalkKind::c_code) {
+        out.braces |= bits(member_of(b, tables.braces)) << shift;
+        out.parens |= bits(equals(b, open_paren)) << shift;
+    }
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline void classify_half_braces(const char* p, int shift,
@@ -254,6 +259,7 @@ template <WalkKind kind>
     ByteVector32 next = load(p + 1);
     out.open_brace |= bits(equals(b, open_brace)) << shift;
     out.close_brace |= bits(equals(b, close_brace)) << shift;
+    out.open_paren |= bits(equals(b, open_paren)) << shift;
     // The first bytes of the comment words (vocabulary.h, is_comment_word).
     ByteVector32 word = (equals(b, comment_word_star) | equals(b, comment_word_semicolon)) |
                         (equals(b, comment_word_slash) & equals(next, comment_word_slash));
@@ -294,6 +300,16 @@ template <WalkKind kind>
     using namespace line_masks_detail;
     const ByteTable32 table = table_of(delimiter_set);
     return bits(member_of(load(text), table)) | bits(member_of(load(text + 32), table)) << 32;
+}
+
+// The '*' of each "*/" among the 64 bytes at text, which must be followed
+// by one more readable byte.
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t classify_comment_closes(const char* text)
+{
+    using namespace line_masks_detail;
+    ByteVector32 low = equals(load(text), comment_close[0]) & equals(load(text + 1), comment_close[1]);
+    ByteVector32 high = equals(load(text + 32), comment_close[0]) & equals(load(text + 33), comment_close[1]);
+    return bits(low) | bits(high) << 32;
 }
 
 // The NUL and the Ctrl-Z bytes among the 64 bytes at text.

@@ -23,14 +23,13 @@
 // - with C/C++ parsing on: at depth 0 with nothing pending, any of ( { };
 //   with a name pending, any of { } ; # (the full rules take the line).
 // The skipper itself follows a block comment that opens, closes, or opens
-// and closes on one line, when what stays of the line is plain.  Inside a
-// body with nothing pending it counts the braces of a line, as long as the
-// depth stays off 0 (where a '(' would start to count); the brace that
-// brings it to 0, and a brace at file level, change the walk's state when
-// the rest of the line is plain at the new depth.  At file level a '('
-// counts for nothing when no name stands before it or the line's first word
-// is a comment word, and a prototype's pending name is discarded by the
-// same line's ';' or '#'.
+// and closes on one line, when what stays of the line is plain.  With
+// nothing pending it counts the braces of every line whose first word is
+// no comment word, into bodies and out of them, and follows the depth
+// brace by brace where it may be 0, since there a '(' acts: it counts for
+// nothing when no name stands before it or the line's first word is a
+// comment word, and a prototype's pending name is discarded by the same
+// line's ';' or '#'.
 // Lines longer than one line read, and a last line without its line feed,
 // are left to the full rules, which read them piece by piece.
 #include "scan/plain_lines.h"
@@ -140,12 +139,14 @@ struct LineWords {
     return hits;
 }
 
+// The braces that count, and the '(' that may act (at depth 0).
 struct Braces {
     uint64_t opens = 0;
     uint64_t closes = 0;
+    uint64_t parens = 0;
 };
 
-// The braces of a body that count: those of lines whose first word is no
+// The braces and the '(' that count: those of lines whose first word is no
 // comment word.  The bits from such a word to its line's end are left out
 // (spans_to_ends, mask_bits.h), also for a line whose first word stood in
 // an earlier window, whose span starts at bit 0.
@@ -157,29 +158,61 @@ struct Braces {
     BraceMasks b = classify_braces(text + pos);
     bool open_uncounted = at.line_start < pos && at.open_first != no_byte && is_comment_word(text + at.open_first);
     uint64_t comment_words = (b.comment_word & first_bytes) | static_cast<uint64_t>(open_uncounted);
-    uint64_t uncounted = spans_to_ends(comment_words, line_ends);
-    return Braces{b.open_brace & valid & ~uncounted, b.close_brace & valid & ~uncounted};
+    uint64_t counted = valid & ~spans_to_ends(comment_words, line_ends);
+    return Braces{b.open_brace & counted, b.close_brace & counted, b.open_paren & counted};
+}
+
+// The depth after the lines taken and the braces counted on the line at
+// at.line_start, as the detector's signed depth.
+inline int signed_depth(const WalkPosition& at)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(at.depth + at.open_delta));
 }
 
 // What the walk knows of one window.
 struct Window {
     size_t pos = 0;            // of its first byte in the text
     uint64_t line_ends = 0;
+    uint64_t delimiters = 0;   // outside a comment
     uint64_t first_bytes = 0;  // of the lines' first words
     uint64_t hits = 0;         // word_hits
     uint64_t events = 0;       // the bytes that may act, hits included
     Braces braces;             // counted, inside a body
 };
 
-// Whether the window can be taken at once: no event, and no counted brace
-// that can bring the depth to 0 (fewer closing braces than the depth, or
-// fewer opening ones than a negative depth is below 0).
+// Masks of a window that a comment mark's line may need, each made the
+// first time it is needed; they stand for the bytes alone.
+struct MarkMasks {
+    size_t pos;  // of the window they stand for
+    bool has_closes = false;
+    bool has_delimiters = false;
+    uint64_t closes = 0;  // the '*' of each "*/"
+    uint64_t delimiters = 0;
+
+    [[gnu::target("avx2,bmi"), gnu::always_inline]] uint64_t closes_in(const char* text)
+    {
+        if (!has_closes) closes = classify_comment_closes(text + pos), has_closes = true;
+        return closes;
+    }
+    [[gnu::target("avx2,bmi"), gnu::always_inline]] uint64_t delimiters_in(const char* text)
+    {
+        if (!has_delimiters) delimiters = classify_delimiters(text + pos), has_delimiters = true;
+        return delimiters;
+    }
+};
+
+// Whether the window can be taken at once: no event, and no counted '('
+// where the depth is 0.  The depth is never 0 in the window when it is off
+// 0 at its start and the window has fewer closing braces than the depth,
+// or fewer opening ones than a negative depth is below 0.
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool takes_whole_window(const Window& w, const WalkPosition& at)
 {
     if (w.events) return false;
+    if (!w.braces.parens) return true;
+    int depth = signed_depth(at);
+    if (depth == 0) return false;
     if (!(w.braces.opens | w.braces.closes)) return true;
-    int depth = static_cast<int16_t>(static_cast<uint16_t>(at.depth + at.open_delta));
-    return depth > 0 ? count_bits(w.braces.closes) < depth : depth < 0 && count_bits(w.braces.opens) < -depth;
+    return depth > 0 ? count_bits(w.braces.closes) < depth : count_bits(w.braces.opens) < -depth;
 }
 
 // Where the first word of the line the window ends in begins, when the
@@ -199,13 +232,13 @@ template <WalkKind kind>
     if (w.line_ends) {
         if (too_long(at, w.pos + static_cast<size_t>(lowest_index(w.line_ends)))) return false;
         uint64_t done = bits_up_to_highest(w.line_ends);
-        if constexpr (kind == WalkKind::body) {
+        if constexpr (kind == WalkKind::c_code) {
             at.depth = static_cast<uint16_t>(at.depth + at.open_delta + count_bits(b.opens & done) -
                                              count_bits(b.closes & done));
             at.open_delta = count_bits(b.opens & ~done) - count_bits(b.closes & ~done);
         }
         at.line_start = w.pos + window_bytes - static_cast<size_t>(__builtin_clzll(w.line_ends));
-    } else if constexpr (kind == WalkKind::body) {
+    } else if constexpr (kind == WalkKind::c_code) {
         at.open_delta += count_bits(b.opens) - count_bits(b.closes);
     }
     carry_open_first(at, w);
@@ -270,33 +303,41 @@ template <WalkKind kind>
                                         (rest & ~delimiters) == 0, tagged);
 }
 
-// rest_after_brace for a brace at file level, at bit next of window w, on a
-// line that ends in w: the window's events are those of the file level (its
-// braces, '(', the bytes that end a text, a lone CR, "/*" and the word
-// hits), so that they tell what acts in the rest of the line without a
-// look of its own: braces, and a '(' while the depth is off 0.  False when
-// the line does not end in w.
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool braces_to_line_end(const char* text, const Window& w,
-                                                                              int next, WalkPosition& at,
-                                                                              Walked& walked)
+// A comment mark at bit next of window w whose line ends in w with no other
+// event after the mark and nothing but blanks after the comment, when it
+// closes on the line: the line is taken, and the walk goes on after it in
+// or out of the comment.  Outside a comment the mark is a "/*", whose
+// comment stays open unless a "*/" follows, which may share its '*' as the
+// line rules read it ("/*/" is a whole comment); inside one it is a "*/".
+// What the comment holds
+// is no text: its braces do not count.  False when the line needs the
+// closer look of comment_mark.
+//   text      x _ / * _ { _ * / _ |     (next = 2, end = 10)
+//   closes    . . . . . . . 1 . . .     from next + 1 to end - 1
+//   after     . . . . . . . . . 1 .     blanks only: the line is taken
+template <WalkKind kind>
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool mark_ends_plain_line(const char* text, const Window& w,
+                                                                                int next, const WalkPosition& at,
+                                                                                MarkMasks& marks, Walked& walked)
 {
     uint64_t ends = w.line_ends & ~bits_below(next + 1);
     if (!ends) return false;
     int end = lowest_index(ends);
-    size_t line_end = w.pos + static_cast<size_t>(end);
-    uint16_t depth = static_cast<uint16_t>(at.depth + at.open_delta);
     uint64_t rest = bits_from_to(next + 1, end - 1);
-    bool plain = !too_long(at, line_end);
-    for (uint64_t e = w.events & rest; plain && e; e = without_lowest_bit(e)) {
-        char c = text[w.pos + static_cast<size_t>(lowest_index(e))];
-        if (c == open_brace || c == close_brace) depth = static_cast<uint16_t>(depth + (c == open_brace ? 1 : -1));
-        else plain = c == open_paren && depth != 0;
-    }
-    if (!plain) {
-        walked = stop_at(at, false);
+    if ((w.events & rest) || too_long(at, w.pos + static_cast<size_t>(end))) return false;
+    size_t line_end = w.pos + static_cast<size_t>(end);
+    if constexpr (kind == WalkKind::comment) {
+        uint64_t words = ~marks.delimiters_in(text) & bits_from_to(next + 2, end - 1);
+        if (words) return false;
+        walked = resume_after(at, line_end, false);
         return true;
     }
-    at.open_delta = static_cast<int16_t>(static_cast<uint16_t>(depth - at.depth));
+    uint64_t closes = marks.closes_in(text) & bits_from_to(next + 1, end - 1);
+    if (!closes) {
+        walked = resume_after(at, line_end, true);
+        return true;
+    }
+    if (~w.delimiters & bits_from_to(lowest_index(closes) + 2, end - 1)) return false;
     walked = resume_after(at, line_end, false);
     return true;
 }
@@ -308,32 +349,13 @@ template <WalkKind kind>
                                                                     const WalkState& state,
                                                                     const NibbleSet& specials, const Window& w,
                                                                     int next, WalkPosition& at,
-                                                                    size_t& pending_until, Walked& walked)
+                                                                    size_t& pending_until, MarkMasks& marks,
+                                                                    Walked& walked)
 {
     uint64_t bit = uint64_t{1} << next;
     size_t here = w.pos + static_cast<size_t>(next);
     const char* byte = text + here;
     bool word_hit = (w.hits & bit) != 0;
-    if (kind == WalkKind::code && *byte == open_paren && !word_hit) {
-        // At file level; while a name is pending a '(' does nothing.
-        if (here < pending_until) return true;
-        size_t first = first_word_of_line(at, w.pos, w.first_bytes & bits_below(next + 1));
-        if (is_comment_word(text + first)) return true;
-        size_t discarded = paren_at_file_level(text, len, at.line_start, here);
-        if (discarded == no_byte) return walked = stop_at(at, state.in_comment), false;
-        pending_until = discarded;
-        return true;
-    }
-    if (kind == WalkKind::code && (*byte == open_brace || *byte == close_brace) && !word_hit) {
-        // At file level: the brace counts unless the line's first word is a
-        // comment word, and the walk goes on inside a body (or one level off
-        // after a stray '}').
-        size_t first = first_word_of_line(at, w.pos, w.first_bytes & bits_below(next + 1));
-        if (is_comment_word(text + first)) return true;
-        at.open_delta += *byte == open_brace ? 1 : -1;
-        if (!braces_to_line_end(text, w, next, at, walked)) walked = rest_after_brace(text, len, here, at, state);
-        return false;
-    }
     // A first word that only looked like a list word, a keyword without a
     // name, or a static prefix before a word that is no keyword changes
     // nothing.
@@ -343,12 +365,16 @@ template <WalkKind kind>
     const char* mark_chars = kind == WalkKind::comment ? comment_close : comment_open;
     bool mark = !word_hit && byte[0] == mark_chars[0] && byte[1] == mark_chars[1];
     if (!mark || here < pending_until) return walked = stop_at(at, state.in_comment), false;
+    if (mark_ends_plain_line<kind>(text, w, next, at, marks, walked)) return false;
     // Braces after the comment count unless the line's first word is a
     // comment word; a "//" whose second '/' opens the comment is one no
-    // longer once the comment is blanked.
+    // longer once the comment is blanked, while a '*' or ';' before the
+    // comment stays one ("*/*/{" keeps its brace uncounted).
     size_t first = first_word_of_line(at, w.pos, w.first_bytes & bits_below(next));
-    bool counts = first == no_byte || !is_comment_word(text + first) || here == first + 1;
-    walked = comment_mark(text, len, w.pos, next, at, state, w.first_bytes, counts, full_rules(kind, specials));
+    bool counts = first == no_byte || !is_comment_word(text + first) ||
+                  (here == first + 1 && text[first] == comment_word_slash);
+    walked = comment_mark(text, len, w.pos, next, at, state, w.first_bytes, counts,
+                          full_rules(kind, kind == WalkKind::c_code && signed_depth(at) == 0, specials));
     return false;
 }
 
@@ -396,21 +422,20 @@ inline size_t end_of_line_after_nul(const char* text, size_t len, size_t nul, co
     return static_cast<size_t>(end - text);
 }
 
-// Whether a walk that ends at the end of a line, the line feed in window
-// w, goes on in a state of the same kind: a comment that opens and closes
-// on the line, or braces that leave the depth on the same side of 0.  The
-// walk then goes on in w after that line.
+// How the walk of a window ends: it goes on in the next window, it ends at
+// the start of a line for the full rules, or it goes on from the start of
+// a line (walked.taken) in this window or a later one, in the other kind
+// of state (in a comment or out of one) or past the window's end.
+enum class WindowEnd { next_window, walk_ended, goes_on_from };
+
+// How a walk that ends at the end of a line goes on: in window w after
+// that line, in a state of the same kind, or from the next line on.
 template <WalkKind kind>
-inline bool goes_on_in_window(const Walked& walked, const Window& w, const WalkState& state)
+inline WindowEnd after_line_in_window(const Walked& walked, const Window& w)
 {
-    if (!walked.resume || walked.taken > w.pos + window_bytes) return false;
-    switch (kind) {
-    case WalkKind::comment: return walked.in_comment;
-    case WalkKind::code: return !walked.in_comment && (!state.c_parsing || walked.depth == 0);
-    case WalkKind::body: return !walked.in_comment && walked.depth != 0;
-    case WalkKind::pending: return !walked.in_comment;
-    }
-    return false;
+    if (!walked.resume) return WindowEnd::walk_ended;
+    bool same_kind = walked.in_comment == (kind == WalkKind::comment);
+    return same_kind && walked.taken <= w.pos + window_bytes ? WindowEnd::next_window : WindowEnd::goes_on_from;
 }
 
 // What the first NUL of a line, at bit next of the window, takes out of the
@@ -431,34 +456,62 @@ inline bool goes_on_in_window(const Walked& walked, const Window& w, const WalkS
     return bits_from_to(next, static_cast<int>(end - w.pos) - 1);
 }
 
+// A comment that opens at the end of a line of window w, before
+// walked.taken, and closes in w on a line with nothing but blanks after
+// its "*/", with no event of the window between: its lines are taken, and
+// walked set to go on after them outside the comment, in the same window.
+// Inside a comment only its end and the bytes that end a text can act, and
+// the window's events hold those bytes.
+//   text     / * | x { | * / _ | a     (the comment's lines start at bit 3)
+//   closes   . . . . . . 1 . . . .     the first from bit 3 on
+//   blanks   . . . . . . . . 1 . .     from the "*/" to its line feed
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool comment_closes_in_window(const char* text,
+                                                                                   const Window& w,
+                                                                                   MarkMasks& marks,
+                                                                                   Walked& walked)
+{
+    int open = static_cast<int>(walked.taken - w.pos);
+    if (open >= static_cast<int>(window_bytes)) return false;
+    uint64_t closes = marks.closes_in(text) & ~bits_below(open);
+    if (!closes) return false;
+    int close = lowest_index(closes);
+    uint64_t ends = w.line_ends & ~bits_below(close + 2);
+    if (!ends) return false;
+    int end = lowest_index(ends);
+    if ((w.events & bits_from_to(open, end - 1)) || (~w.delimiters & bits_from_to(close + 2, end - 1))) return false;
+    walked = Walked{w.pos + static_cast<size_t>(end) + 1, walked.depth, true, false};
+    return true;
+}
+
 // Walks a window that holds events event by event, with the lines between
-// them: true when the walk goes on after it, false with walked set when it
-// ends in it, at the start of a line or at the end of one after which the
-// state changes its kind (goes_on_in_window).  A NUL whose line runs on
-// past the window sets cut_until to its line feed: the events before it
-// are no longer the line's text.
+// them, as far as the walk goes on in the state's kind: to the window's end
+// (next_window), or, with walked set, to where the walk ends or goes on
+// from another line.  A NUL whose line runs on past the window
+// sets cut_until to its line feed: the events before it are no longer the
+// line's text.
 template <WalkKind kind>
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool walk_events(const char* text, size_t len,
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline WindowEnd walk_events(const char* text, size_t len,
                                                                        const WalkState& state,
                                                                        const NibbleSet& specials,
                                                                        const Window& w, WalkPosition& at,
                                                                        size_t& pending_until, size_t& cut_until,
                                                                        Walked& walked)
 {
-    uint64_t todo = w.events | w.braces.opens | w.braces.closes;
+    MarkMasks marks{w.pos};
+    uint64_t todo = w.events | w.braces.opens | w.braces.closes | w.braces.parens;
     uint64_t ends = w.line_ends;
     for (;;) {
         int next = todo ? lowest_index(todo) : 64;
         if (uint64_t ends_before = ends & bits_below(next)) {
             // The lines that end before the event are taken.
             if (too_long(at, w.pos + static_cast<size_t>(lowest_index(ends_before))))
-                return walked = stop_at(at, state.in_comment), false;
+                return walked = stop_at(at, state.in_comment), WindowEnd::walk_ended;
             at.depth = static_cast<uint16_t>(at.depth + at.open_delta);
             at.open_delta = 0;
             at.line_start = w.pos + window_bytes - static_cast<size_t>(__builtin_clzll(ends_before));
             ends &= ~ends_before;
         }
-        if (next == 64) return true;
+        if (next == 64) return WindowEnd::next_window;
         uint64_t bit = lowest_bit(todo);
         todo = without_lowest_bit(todo);
         if (w.events & bit) {
@@ -469,17 +522,28 @@ template <WalkKind kind>
                     continue;
                 }
             }
-            if (on_event<kind>(text, len, state, specials, w, next, at, pending_until, walked)) continue;
+            if (on_event<kind>(text, len, state, specials, w, next, at, pending_until, marks, walked)) continue;
+        } else if (w.braces.parens & bit) {
+            // A '(' acts at file level only, and not while a name is pending.
+            size_t here = w.pos + static_cast<size_t>(next);
+            if (signed_depth(at) != 0 || here < pending_until) continue;
+            size_t discarded = paren_at_file_level(text, len, at.line_start, here);
+            if (discarded == no_byte) return walked = stop_at(at, state.in_comment), WindowEnd::walk_ended;
+            pending_until = discarded;
+            continue;
         } else {
-            // A counted brace of a body; the one that closes it ends the
-            // walk in this state.
+            // A counted brace: into a body, out of one, or one level off at
+            // file level after a stray '}'.
             at.open_delta += (w.braces.opens & bit) ? 1 : -1;
-            if (static_cast<uint16_t>(at.depth + at.open_delta) != 0) continue;
-            walked = rest_after_brace(text, len, w.pos + static_cast<size_t>(next), at, state);
+            continue;
         }
         // The walk ends at the event, unless the event's line has been
         // walked to its end and the walk goes on in the same kind of state.
-        if (!goes_on_in_window<kind>(walked, w, state)) return false;
+        WindowEnd end = after_line_in_window<kind>(walked, w);
+        if constexpr (kind != WalkKind::comment)
+            if (end == WindowEnd::goes_on_from && walked.in_comment && comment_closes_in_window(text, w, marks, walked))
+                end = WindowEnd::next_window;
+        if (end != WindowEnd::next_window) return end;
         uint64_t done = bits_below(static_cast<int>(walked.taken - w.pos));
         todo &= ~done;
         ends &= ~done;
@@ -487,57 +551,113 @@ template <WalkKind kind>
     }
 }
 
-// Walks the text window by window in one state of the file's scan, as far
-// as its lines stay plain.
+// What a walk carries from one window to the next besides its position and
+// its word carries.
+struct WalkCarries {
+    size_t pending_until = 0;  // a name pending since a '(' is discarded here
+    size_t cut_until = 0;      // the line feed of a line whose text a NUL ended
+};
+
+// Walks the window at pos, from its byte from on, in a state of the kind:
+// the lines taken go into at.  Sets walked when the walk ends or goes on
+// from another line.
 template <WalkKind kind>
-[[gnu::target("avx2,bmi")]] Walked walk(const char* text, size_t len, const WalkState& state,
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline WindowEnd walk_window(const char* text, size_t len,
+                                                                            const WalkState& state,
+                                                                            const NibbleSet& specials,
+                                                                            const QuickTables& tables, size_t pos,
+                                                                            int from, WalkPosition& at,
+                                                                            WordCarries& word_carries,
+                                                                            WalkCarries& carried, Walked& walked)
+{
+    QuickMasks m = classify_quick<kind>(text + pos, tables);
+    uint64_t in_text = valid_from(pos, len);
+    uint64_t valid = in_text & ~bits_below(from);
+    Window w;
+    w.pos = pos;
+    w.line_ends = m.line_end & valid;
+    LineWords words;
+    if constexpr (kind != WalkKind::comment) {
+        // A walk that comes in after the start of a line (from) starts its
+        // words afresh: word_carries are then those of a line start, and
+        // the line feed before it is among the window's line ends.
+        words = find_line_words(m, m.line_end & in_text, valid, word_carries);
+        w.delimiters = m.delimiter;
+        w.first_bytes = words.first;
+        w.hits = word_hits(text + pos, m.initial, words, state.tagged);
+    }
+    w.events = (m.events | w.hits) & valid;
+    // A '(' matters only where the depth can be 0.
+    if constexpr (kind == WalkKind::c_code)
+        if ((m.braces & valid) || ((m.parens & valid) && signed_depth(at) == 0))
+            w.braces = counted_braces(text, pos, valid, w.line_ends, w.first_bytes, at);
+    if (carried.cut_until > pos) [[unlikely]] {
+        uint64_t kept = ~bits_below(static_cast<int>(std::min<size_t>(carried.cut_until - pos, window_bytes)));
+        w.events &= kept;
+        w.hits &= kept;
+        w.braces.opens &= kept;
+        w.braces.closes &= kept;
+        w.braces.parens &= kept;
+    }
+    if constexpr (kind != WalkKind::comment) {
+        if (uint64_t first_hits = w.hits & w.first_bytes) [[unlikely]] {
+            uint64_t plain = lone_plain_words(text + pos, w, first_hits, words.second, m.delimiter, state.tagged);
+            w.hits &= ~plain;
+            w.events &= ~plain;
+        }
+    }
+
+    if (takes_whole_window(w, at)) {
+        if (!take_window<kind>(at, w)) return walked = stop_at(at, state.in_comment), WindowEnd::walk_ended;
+    } else {
+        WindowEnd end =
+            walk_events<kind>(text, len, state, specials, w, at, carried.pending_until, carried.cut_until, walked);
+        if (end != WindowEnd::next_window) return end;
+        carry_open_first(at, w);
+    }
+    if (pos + window_bytes - at.line_start > line_read_limit)
+        return walked = stop_at(at, state.in_comment), WindowEnd::walk_ended;
+    return WindowEnd::next_window;
+}
+
+// Walks the text window by window, in and out of block comments, as far as
+// its lines stay plain; outside a comment in a state of the kind, with its
+// special bytes and initials.  Where the comment state changes at the end
+// of a line, the window is walked again from there in the other kind; a
+// line walked past its window's end is followed from the window of its
+// end.
+template <WalkKind kind>
+[[gnu::target("avx2,bmi")]] Walked walk(const char* text, size_t len, const WalkState& start,
                                         const NibbleSet& specials, const NibbleSet& initials)
 {
     const QuickTables tables = quick_tables(specials, initials);
+    const QuickTables comment_tables = quick_tables(text_end_specials, no_initials);
+    WalkState state = start;
     WalkPosition at;
     at.depth = state.depth;
-    WordCarries carries;
-    size_t pending_until = 0;  // a name pending since a '(' is discarded here
-    size_t cut_until = 0;      // the line feed of a line whose text a NUL ended
-    for (size_t pos = 0; pos < len; pos += window_bytes) {
-        QuickMasks m = classify_quick<kind>(text + pos, tables);
-        uint64_t valid = valid_from(pos, len);
-        Window w;
-        w.pos = pos;
-        w.line_ends = m.line_end & valid;
-        LineWords words;
-        if constexpr (kind != WalkKind::comment) {
-            words = find_line_words(m, w.line_ends, valid, carries);
-            w.first_bytes = words.first;
-            w.hits = word_hits(text + pos, m.initial, words, state.tagged);
+    WordCarries word_carries;
+    WalkCarries carried;
+    size_t pos = 0;
+    int from = 0;
+    while (pos < len) {
+        Walked walked;
+        WindowEnd end = state.in_comment
+                            ? walk_window<WalkKind::comment>(text, len, state, text_end_specials, comment_tables,
+                                                             pos, from, at, word_carries, carried, walked)
+                            : walk_window<kind>(text, len, state, specials, tables, pos, from, at, word_carries,
+                                                carried, walked);
+        if (end == WindowEnd::walk_ended) return walked;
+        if (end == WindowEnd::goes_on_from) {
+            state.in_comment = walked.in_comment;
+            at = WalkPosition{walked.taken, walked.depth, 0, no_byte};
+            word_carries = WordCarries{};
+            size_t ahead = walked.taken - pos;
+            pos += ahead - ahead % window_bytes;
+            from = static_cast<int>(ahead % window_bytes);
+            continue;
         }
-        w.events = (m.events | w.hits) & valid;
-        if constexpr (kind == WalkKind::body)
-            if (m.braces & valid) w.braces = counted_braces(text, pos, valid, w.line_ends, w.first_bytes, at);
-        if (cut_until > pos) [[unlikely]] {
-            uint64_t kept = ~bits_below(static_cast<int>(std::min<size_t>(cut_until - pos, window_bytes)));
-            w.events &= kept;
-            w.hits &= kept;
-            w.braces.opens &= kept;
-            w.braces.closes &= kept;
-        }
-        if constexpr (kind != WalkKind::comment) {
-            if (uint64_t first_hits = w.hits & w.first_bytes) [[unlikely]] {
-                uint64_t plain = lone_plain_words(text + pos, w, first_hits, words.second, m.delimiter, state.tagged);
-                w.hits &= ~plain;
-                w.events &= ~plain;
-            }
-        }
-
-        if (takes_whole_window(w, at)) {
-            if (!take_window<kind>(at, w)) return stop_at(at, state.in_comment);
-        } else {
-            Walked walked;
-            if (!walk_events<kind>(text, len, state, specials, w, at, pending_until, cut_until, walked))
-                return walked;
-            carry_open_first(at, w);
-        }
-        if (pos + window_bytes - at.line_start > line_read_limit) return stop_at(at, state.in_comment);
+        pos += window_bytes;
+        from = 0;
     }
     return stop_at(at, state.in_comment);
 }
@@ -545,12 +665,10 @@ template <WalkKind kind>
 // The walk of the state's kind, with its special bytes and initials.
 Walked walk_in_state(const char* text, size_t len, const WalkState& state)
 {
-    if (state.in_comment) return walk<WalkKind::comment>(text, len, state, text_end_specials, no_initials);
     const NibbleSet& initials = state.tagged ? tagged_initials : untagged_initials;
     if (!state.c_parsing) return walk<WalkKind::code>(text, len, state, text_end_specials, initials);
     if (state.pending) return walk<WalkKind::pending>(text, len, state, pending_specials, initials);
-    if (state.depth == 0) return walk<WalkKind::code>(text, len, state, file_level_specials, initials);
-    return walk<WalkKind::body>(text, len, state, text_end_specials, initials);
+    return walk<WalkKind::c_code>(text, len, state, text_end_specials, initials);
 }
 
 // Walks the text from one state to the next as far as its lines stay

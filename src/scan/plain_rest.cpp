@@ -64,31 +64,6 @@ constexpr MaskRules pending_rules{pending_specials, semicolon, false, false};
     return paren + 1 + static_cast<size_t>(first);
 }
 
-// The rules of the rest of a line after a brace where the depth changes
-// between 0 and another value: the bytes that act at file level.
-constexpr MaskRules file_level_rules{file_level_specials, '\0', false, true};
-
-[[gnu::target("avx2,bmi")]] Walked rest_after_brace(const char* text, size_t len, size_t brace, WalkPosition at,
-                                                    const WalkState& state)
-{
-    const char* rest_text = text + brace + 1;
-    WindowMasks rest = classify_window(rest_text, file_level_rules);
-    uint64_t ends = rest.line_end & valid_from(brace + 1, len);
-    if (!ends) return stop_at(at, state.in_comment);
-    int end = __builtin_ctzll(ends);
-    size_t line_end = brace + 1 + static_cast<size_t>(end);
-    uint64_t before_end = bits_below(end);
-    if (too_long(at, line_end) || (rest.comment_open & before_end)) return stop_at(at, state.in_comment);
-    uint16_t depth = static_cast<uint16_t>(at.depth + at.open_delta);
-    for (uint64_t actors = rest.special & before_end; actors; actors &= actors - 1) {
-        char c = rest_text[__builtin_ctzll(actors)];
-        if (c == open_brace || c == close_brace) depth = static_cast<uint16_t>(depth + (c == open_brace ? 1 : -1));
-        else if (c != open_paren || depth == 0) return stop_at(at, state.in_comment);
-    }
-    at.open_delta = static_cast<int16_t>(static_cast<uint16_t>(depth - at.depth));
-    return resume_after(at, line_end, false);
-}
-
 [[gnu::target("avx2,bmi")]] Walked comment_mark(const char* text, size_t len, size_t pos, int mark_bit,
                                                 WalkPosition at, const WalkState& state, uint64_t first_bytes,
                                                 bool counts, const MaskRules& rules)
@@ -142,12 +117,16 @@ constexpr MaskRules file_level_rules{file_level_specials, '\0', false, true};
     return resume_after(at, line_end, false);
 }
 
-MaskRules full_rules(WalkKind kind, const NibbleSet& specials)
+MaskRules full_rules(WalkKind kind, bool at_file_level, const NibbleSet& specials)
 {
     switch (kind) {
     case WalkKind::comment: return MaskRules{specials, '\0', false, false};
     case WalkKind::code: return MaskRules{specials, '\0', false, true};
-    case WalkKind::body: return MaskRules{specials, '\0', true, true};
+    case WalkKind::c_code:
+        // At file level the braces and '(' after a comment are left to the
+        // full rules; in a body the braces are counted.
+        if (at_file_level) return MaskRules{file_level_specials, '\0', false, true};
+        return MaskRules{specials, '\0', true, true};
     case WalkKind::pending: return MaskRules{specials, semicolon, false, true};
     }
     return MaskRules{specials, '\0', false, true};

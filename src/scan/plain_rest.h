@@ -1,6 +1,6 @@
 // The plain-line walk's checks of the rest of a line, each in a window of
-// its own that starts inside the line: after a '(' at file level, after a
-// brace that changes the walk's state, and after a comment mark.
+// its own that starts inside the line: after a '(' at file level, and
+// after a comment mark.
 #pragma once
 
 #include "scan/line_masks.h"
@@ -16,14 +16,6 @@
 [[gnu::target("avx2,bmi")]] size_t paren_at_file_level(const char* text, size_t len, size_t line_start,
                                                        size_t paren);
 
-// A brace at position brace after which the depth is at.depth +
-// at.open_delta, where the walk's rules change: the '}' that closes a body,
-// or a brace at file level.  The rest of the line is followed brace by
-// brace; it is taken when nothing in it can act but braces, and a '(' only
-// while the depth is off 0.  The walk then goes on in the new state.
-[[gnu::target("avx2,bmi")]] Walked rest_after_brace(const char* text, size_t len, size_t brace, WalkPosition at,
-                                                    const WalkState& state);
-
 // A comment mark at bit mark_bit of the window at pos: the "/*" that opens
 // a comment, or inside one the "*/" that closes it.  The rest of the line
 // is looked at in a window of its own, classified by rules; counts says
@@ -33,7 +25,8 @@
                                                 bool counts, const MaskRules& rules);
 
 // The full masks' rules of each kind of walk, for the rest of a line with a
-// comment mark.
-MaskRules full_rules(WalkKind kind, const NibbleSet& specials);
+// comment mark; at_file_level tells whether the depth of a walk with C/C++
+// parsing is 0 there.
+MaskRules full_rules(WalkKind kind, bool at_file_level, const NibbleSet& specials);
 
 #endif

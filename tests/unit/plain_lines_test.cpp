@@ -41,7 +41,7 @@ QuickMasks quick_masks(const char* text, WalkKind kind, const MaskRules& rules, 
     switch (kind) {
     case WalkKind::comment: return quick_masks_of<WalkKind::comment>(text, rules, initials);
     case WalkKind::code: return quick_masks_of<WalkKind::code>(text, rules, initials);
-    case WalkKind::body: return quick_masks_of<WalkKind::body>(text, rules, initials);
+    case WalkKind::c_code: return quick_masks_of<WalkKind::c_code>(text, rules, initials);
     case WalkKind::pending: return quick_masks_of<WalkKind::pending>(text, rules, initials);
     }
     return QuickMasks{};
@@ -62,7 +62,7 @@ ByteRules byte_rules(WalkKind kind, const char (&specials)[S], const char (&init
 {
     char extra = kind == WalkKind::pending ? ';' : '\0';
     return ByteRules{specials, S - 1, initials, kind, make_nibble_set(initials),
-                     MaskRules{make_nibble_set(specials), extra, kind == WalkKind::body, kind != WalkKind::comment}};
+                     MaskRules{make_nibble_set(specials), extra, kind == WalkKind::c_code, kind != WalkKind::comment}};
 }
 
 char fold(char c)
@@ -107,6 +107,8 @@ void expect_masks_follow_byte_rules(const std::string& text, const ByteRules& r)
         }
         if (rules.braces) {
             EXPECT_EQ(bit(quick.braces), b == '{' || b == '}');
+            EXPECT_EQ(bit(quick.parens), b == '(');
+            EXPECT_EQ(bit(braces.open_paren), b == '(');
             EXPECT_EQ(bit(braces.open_brace), b == '{');
             EXPECT_EQ(bit(braces.close_brace), b == '}');
             EXPECT_EQ(bit(braces.comment_word), b == '*' || b == ';' || (b == '/' && next == '/'));
@@ -136,8 +138,7 @@ TEST(LineMasks, FollowTheByteRulesInEveryState)
     const ByteRules every_rules[] = {
         byte_rules(WalkKind::comment, "\0\x1A", ""),
         byte_rules(WalkKind::code, "\0\x1A", "pfsrq"),      // C/C++ parsing off
-        byte_rules(WalkKind::body, "\0\x1A", "pfs"),
-        byte_rules(WalkKind::code, "\0\x1A{}(", "pfsrq"),   // at file level
+        byte_rules(WalkKind::c_code, "\0\x1A", "pfs"),
         byte_rules(WalkKind::pending, "\0\x1A{}#", "pfs"),
     };
     std::mt19937 random(20261222);
@@ -226,7 +227,16 @@ const WalkCase walk_cases[] = {
     {"StopsWhereAParenthesisFollowsTheClosingBrace", "  x;\n} f(a)\n", 5, false, 1, 1},
     {"ABraceAtFileLevelLeadsIntoABody", "struct s {\n  int f(x);\n};\n", 26, false, 0, 0},
     {"ABraceAtFileLevelWithMoreOnTheLine", "enum { a, b(c) } x;\nint g(y)\n", 20, false, 0, 0},
-    {"AParenthesisBackAtFileLevelStops", "enum { a } b(c);\n", 0, false, 0, 0},
+    {"AParenthesisBackAtFileLevelStops", "enum { a } b(c)\n", 0, false, 0, 0},
+    {"AParenthesisBackAtFileLevelDiscardedOnItsLineIsPlain", "enum { a } b(c);\n", 17, false, 0, 0},
+    {"LinesOfBracesInTurnAreTaken", repeated("{\n}\n", 40) + "int f(x)\n", 160},
+    {"BracePairsAreTaken", repeated("{}\n", 30) + "int f(x)\n", 90},
+    {"AParenthesisAfterBodiesInTheirWindowStops", "{\n}\n{ f(x) }\nint g(y)\n", 13},
+    {"AParenthesisAfterBodiesInALaterWindowStops", repeated("{\n}\n", 20) + std::string(30, ' ') + "f(x)\n", 80},
+    {"AParenthesisWhereTheDepthStaysOffZeroIsPlain", "}\n}\nf(x)\n{\n", 11, false, 3, 2},
+    {"AParenthesisWhereClosingBracesReachZeroStops", "}\n}\nf(x)\n{\n", 4, false, 2, 0},
+    {"AParenthesisWhereOpeningBracesReachZeroStops", "{\n{\n g(x)\n", 4, false, -2, 0},
+    {"APrototypeAfterABodyIsPlain", "}\nint p(int a);\n{\n", 18, false, 1, 1},
     {"AStrayBraceAtFileLevel", "}\nx;\n", 5, false, 0, -1},
     {"ABodyClosedAndOpenedOnALineGoesOn", "} else {\n  x;\n}\n", 16, false, 1, 0},
     {"AParenthesisAfterBracePairsStops", "{}\n{ }\nint f(x)\n", 7},
@@ -290,6 +300,7 @@ const WalkCase walk_cases[] = {
     {"CommentOpenedAndClosedOnALine", "x = 1; /* { ( */ y;\nz;\n", 23, false, 1, 1},
     {"CommentOpenedAfterABrace", "  x { /* open\n } still\n */\n", 27, false, 1, 2},
     {"ACommentOpenedInASlashSlashCountsItsBraces", "//*/}\n  //* c */ {{\n", 20, false, 2, 3},
+    {"ACommentOpenedAfterAStarLeavesItsBracesUncounted", "*/*/{\n;/**/{\nx;\n", 16, false, 1, 1},
     {"CommentBeforeTheFirstWordStops", "/* c */ FUNCTION F\n", 0, false, 1, 1},
     {"BlankedCommentLeavesNoWord", "/* c */  \nx;\n", 13, false, 0, 0},
     {"SlashStarSlashIsAWholeComment", "/*/\ny;\n", 7, false, 1, 1},
@@ -304,6 +315,16 @@ const WalkCase walk_cases[] = {
     {"ALongCommentWordLineTooLongForARead", "/**/*" + std::string(1100, 'x') + "\nz;\n", 0, false, 1, 1},
     {"AWordAfterACommentOnALongLineStops", "/**/x" + std::string(100, ' ') + "\nz;\n", 0, false, 1, 1},
     {"ACommentOpenedOnALongLineStops", "/*" + std::string(100, ' ') + "\nz;\n", 0, false, 1, 1},
+    {"LinesOfCommentMarksInTurnAreTaken", repeated("/*\n*/\n", 30) + "FUNCTION F\n", 180},
+    {"WholeCommentsAreTaken", repeated("/**/\n/*/\n", 20) + "FUNCTION F\n", 180},
+    {"AKeywordAfterACommentClosedInItsWindowStops", "/*\n*/\nFUNCTION F\n", 6},
+    {"ACommentOpenedAtAWindowsEndIsWalkedInTheNext", std::string(61, ' ') + "/*\n*/\nFUNCTION F\n", 67},
+    {"BracesInACommentOpenedInItsWindowDoNotCount", "{ /*\n}\n*/\n}\n{ /* { */\n", 22, false, 0, 1},
+    {"AParenthesisAfterACommentClosedInItsWindowStops", "x\n*/\nint f(x)\n", 5, true, 0, 0, false, true, true,
+     false},
+    {"ACommentClosedInItsWindowLeavesItsBodyOpen", "/*\n*/ \n f(x);\n}\nint g(y)\n", 16, false, 1, 0},
+    {"AWordAfterACommentClosedInItsWindowStops", "/*\n*/ x\n", 3, false, 0, 0, false, true, true, true},
+    {"ANulAfterACommentsStartStops", std::string("x /* \0 */\ny\n", 12), 0},
     {"ASlashAloneAfterACommentIsNoCommentWord", "x\n *//\nz;\n", 2, true, 1, 1, false, true, true, true},
     // The full rules take such a line from inside the comment, where the
     // "/*" after its "*/" opens nothing.
@@ -400,7 +421,7 @@ TEST(SkippingPlainLines, SameRecordsWithLinesAtEveryWindowOffset)
         "return 0;\n", "FUNCTION Go\n", "// {\n", "ab/\n*c\n", "pr\noc\n",
         "int p(int a);\n", "; f(x) {\n", "q(a) /* ; */\n", "r(a) ; s(b)\n", "t(a) # u(b);\n",
         "struct t {\n", "enum { a, b } c;\n", "} d(e)\n", "} { f(g) }\n", "static x PROC\n",
-        "//*/}\n", "  //* c */ {\n", "//**/ }\n",
+        "//*/}\n", "  //* c */ {\n", "//**/ }\n", "*/*/{\n", ";/* c */ }\n",
         "Static /* c */ func f\n", "STAT\tsub g\n", "static int h(int a);\n",
         "PROCEDURE\n", "func \t\r\n", "SUB(\n", "Processing {\n", "FUNC/**/F\n", "procedure 1x\n",
         "PROC x /* c\n", "return\n", "/*/*/*/*\n", "/**/ // f(x) {\n", "/**/ /* f(x)\n", "*/ * {\n",
