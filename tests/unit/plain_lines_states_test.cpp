@@ -39,6 +39,9 @@ const char* const state_lines[] = {
     "x /*  ", "*/ \t", "/* c */   ", "{ /* c */ }", "} /**/ {", "( /* */", "a(b) /* c", "*/ (x)", "/* ( */ f(x)",
     "/* { ( */", "{ ( }", "}(", "f( {", "/**/ * {", "*/ // {", "\t/*\t", "}\t{", "/\r* x", "*\r/ {", "{\r}",
     "PRO\rC x", "int a;", ";", "#x",
+    // A first word that stays a comment word once a comment right after its
+    // first byte is blanked.
+    "*/*/{", ";/**/ {", "*/**/}",
 };
 
 // One line of the vocabulary, now and then with a NUL, a CR that the
