@@ -39,12 +39,15 @@ const char* const state_lines[] = {
     "x /*  ", "*/ \t", "/* c */   ", "{ /* c */ }", "} /**/ {", "( /* */", "a(b) /* c", "*/ (x)", "/* ( */ f(x)",
     "/* { ( */", "{ ( }", "}(", "f( {", "/**/ * {", "*/ // {", "\t/*\t", "}\t{", "/\r* x", "*\r/ {", "{\r}",
     "PRO\rC x", "int a;", ";", "#x",
+    // A first word that stays a comment word once a comment right after its
+    // first byte is blanked.
+    "*/*/{", ";/**/ {", "*/**/}",
 };
 
-// One line of the vocabulary, now and then with a NUL, a CR that the
-// reader drops, a run of blanks that takes the rest of the line into the
-// next window, or made almost one line read long; its words start after a
-// few blanks, or after up to a window of them.
+// One line of the vocabulary, or two on one line, now and then with a NUL,
+// a CR that the reader drops, a run of blanks that takes the rest of the
+// line into the next window, or made almost one line read long; its words
+// start after a few blanks, or after up to a window of them.
 std::string random_state_line(std::mt19937& random)
 {
     std::string line;
@@ -54,6 +57,9 @@ std::string random_state_line(std::mt19937& random)
     default: line.assign(random() % 3, ' '); break;
     }
     line += state_lines[random() % std::size(state_lines)];
+    // Two of them on one line, glued or a blank apart: "*/" and "*/ {"
+    // make "*/*/ {".
+    if (random() % 4 == 0) line.append(random() % 2 ? "" : " ").append(state_lines[random() % std::size(state_lines)]);
     switch (random() % 48) {
     case 0: line.insert(random() % (line.size() + 1), 1, '\0'); break;
     case 1: line.insert(random() % (line.size() + 1), 1, '\r'); break;
