@@ -89,14 +89,13 @@ const std::string text_end_lines[] = {
     "\x1A", "x\x1A y\n", std::string("a\0b\x1A\n", 6), std::string("\0\x1A\n", 3), "} f(x)\x1A {\n", "/* c\x1A */\n",
 };
 
-// Many short lines of the vocabulary, some padded to start at a random
+// lines short lines of the vocabulary, some padded to start at a random
 // offset of their window, with probes now and then and at the end; some
 // texts have a Ctrl-Z in their second half, after which nothing is text.
-std::string dense_text(std::mt19937& random)
+std::string dense_text(std::mt19937& random, size_t lines)
 {
     std::string text;
     int probes = 0;
-    size_t lines = 20 + random() % 140;
     size_t text_end = random() % 8 == 0 ? lines / 2 + random() % (lines / 2) : lines;
     for (size_t i = 0; i < lines; ++i) {
         if (random() % 4 == 0) pad_to_offset(text, random() % window_bytes);
@@ -161,7 +160,7 @@ TEST(SkippingDenseStateChanges, SameRecordsWithSkippingOnAndOff)
     if (!line_masks_supported()) GTEST_SKIP() << "no AVX2 here";
     std::mt19937 random(20261226);
     for (int round = 0; round < 200; ++round) {
-        std::string text = dense_text(random);
+        std::string text = dense_text(random, 20 + random() % 140);
         expect_same_records(text);
         if (HasFailure()) {
             ADD_FAILURE() << "round " << round << ", text " << testing::PrintToString(text);
@@ -203,7 +202,7 @@ TEST(SkippingDenseStateChanges, EachStretchTakenIsOneTheFullRulesTakeAlike)
     std::string path = dir.file("S.C");
     std::mt19937 random(1226);
     for (int round = 0; round < 500; ++round) {
-        std::string text = dense_text(random);
+        std::string text = dense_text(random, 20 + random() % 140);
         write_file(path, text);
         for (bool c_parsing : {true, false}) {
             std::string fault = first_stretch_apart(path.c_str(), c_parsing);
@@ -212,6 +211,20 @@ TEST(SkippingDenseStateChanges, EachStretchTakenIsOneTheFullRulesTakeAlike)
             if (HasFailure()) return;
         }
     }
+}
+
+// A text over several read buffers: the skipper sees the text up to the
+// end of one, in the middle of a line.
+TEST(SkippingDenseStateChanges, SameStateOverManyReadBuffers)
+{
+    if (!line_masks_supported()) GTEST_SKIP() << "no AVX2 here";
+    TempDir dir;
+    std::string path = dir.file("S.C");
+    std::mt19937 random(64);
+    std::string text = dense_text(random, 12000);
+    write_file(path, text);
+    EXPECT_EQ(first_stretch_apart(path.c_str(), true), "");
+    expect_same_records(text);
 }
 
 }  // namespace
