@@ -312,6 +312,24 @@ template <WalkKind kind>
     return bits(low) | bits(high) << 32;
 }
 
+// The CRs, the line feeds and the bytes that end a text (NUL, Ctrl-Z)
+// among the 64 bytes at text.
+struct CrLineMasks {
+    uint64_t cr = 0;
+    uint64_t line_end = 0;
+    uint64_t text_end = 0;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline CrLineMasks classify_cr_lines(const char* text)
+{
+    using namespace line_masks_detail;
+    ByteVector32 low = load(text), high = load(text + 32);
+    const ByteTable32 ends = table_of(hard_set);
+    return CrLineMasks{bits(equals(low, '\r')) | bits(equals(high, '\r')) << 32,
+                       bits(equals(low, '\n')) | bits(equals(high, '\n')) << 32,
+                       bits(member_of(low, ends)) | bits(member_of(high, ends)) << 32};
+}
+
 // The NUL and the Ctrl-Z bytes among the 64 bytes at text.
 struct TextEndMasks {
     uint64_t nul = 0;
