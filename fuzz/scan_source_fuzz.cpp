@@ -1,8 +1,13 @@
 // Fuzz target: arbitrary bytes as one source file through the scanner and
-// the C/C++ detector.  The first byte chooses the C/C++ switch (bit 0) and
-// the file's name (bits 1 and 2); the rest is the file.  Every record in
-// "tags" must have the shape of one of the four record kinds, and the scan
-// must write the same records with plain lines passed over and without.
+// the C/C++ detector.  The first byte chooses the C/C++ switch (bit 0), the
+// file's name (bits 1 and 2) and whether probe lines follow the input (bit
+// 3); the rest is the file.  Every record in "tags" must have the shape of
+// one of the four record kinds, and the scan must write the same records
+// with plain lines passed over and without: for the input, and for the
+// input followed by probe lines whose records show the state the input
+// leaves.  Each stretch of lines the skipper takes must also be one that
+// the full rules take in step, without a record and into the skipper's
+// state.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +20,7 @@
 #include "scan/char_tests.h"
 #include "scan/scan_context.h"
 #include "scan/scanner.h"
+#include "skipper_checks.h"
 #include "tagsfile/record_writer.h"
 
 namespace {
@@ -157,6 +163,28 @@ int64_t scan_once(const SourceName& name)
     return returned;
 }
 
+// What records alone may hide of the plain-line skipper: a stretch of
+// lines after which it leaves another state than the full rules, and, when
+// asked for, the state the file ends in, which probe lines after the input
+// show (they take two more scans, so only some inputs have them).
+void check_skipper_state(const SourceName& name, const uint8_t* text, size_t len, bool probed_too)
+{
+    std::string apart = first_stretch_apart(name.file, settings.c_parsing);
+    if (!apart.empty()) invariant_failed("the full rules leave another state than the plain-line skipper", apart);
+    if (!probed_too) return;
+    std::string probed(reinterpret_cast<const char*>(text), len);
+    write_whole_file(name.file, probed + "\n" + probe_lines(0));
+    settings.skip_plain_lines = true;
+    scan_once(name);
+    std::string tags = read_whole_file("tags");
+    settings.skip_plain_lines = false;
+    scan_once(name);
+    std::string full_tags = read_whole_file("tags");
+    if (full_tags != tags)
+        invariant_failed("the probe lines after the input differ with plain lines passed over",
+                         tags + "\n----\n" + full_tags);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -179,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string full_tags = read_whole_file("tags");
         if (full_tags != tags || full_returned != returned)
             invariant_failed("the scan differs with plain lines passed over", tags + "\n----\n" + full_tags);
+        check_skipper_state(name, size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0, (flags & 8) != 0);
     }
     unlink(name.file);
     return 0;
