@@ -40,7 +40,7 @@ namespace {
 // what the vector brought past it.
 //   from   x \r y z \r \n       crs . 1 . . 1 .
 //   runs   [x] [y z] [\n]       out x y z \n
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline size_t copy_without(const char* from, size_t count,
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline size_t copy_without(const char* from, size_t count,
                                                                           uint64_t crs, char* out)
 {
     crs &= bits_below(static_cast<int>(count));
@@ -69,7 +69,7 @@ namespace {
 // feed among them.
 //   text       x \r y \n a \0 b \n
 //   out        x  y \n a            (kept 3: the NUL's line is left out)
-[[gnu::target("avx2,bmi")]] size_t copy_lines_without_crs(const char* text, size_t len, char* out, size_t room,
+[[gnu::target("avx2,bmi,bmi2")]] size_t copy_lines_without_crs(const char* text, size_t len, char* out, size_t room,
                                                           size_t& kept)
 {
     size_t line_start = 0;
@@ -103,7 +103,7 @@ namespace {
 // Window by window, counting the bytes that are no CR; in the window where
 // the count reaches kept, the kept-th such byte is found by dropping the
 // ones before it.
-[[gnu::target("avx2,bmi")]] size_t raw_bytes_of_kept(const char* text, size_t kept)
+[[gnu::target("avx2,bmi,bmi2")]] size_t raw_bytes_of_kept(const char* text, size_t kept)
 {
     size_t seen = 0;
     for (size_t pos = 0;; pos += window_bytes) {
