@@ -113,10 +113,11 @@ constexpr NibbleSet pending_specials = make_nibble_set(std::string_view(pending_
 
 #if BRAMBLEX_LINE_MASKS
 
-// True when this processor runs the vector classifier.
+// True when this processor runs the vector classifier and the walk over
+// its masks, which uses BMI2 besides.
 inline bool line_masks_supported()
 {
-    return avx2_supported();
+    return avx2_supported() && __builtin_cpu_supports("bmi2");
 }
 
 namespace line_masks_detail {
@@ -302,14 +303,43 @@ template <WalkKind kind>
     return bits(member_of(load(text), table)) | bits(member_of(load(text + 32), table)) << 32;
 }
 
-// The '*' of each "*/" among the 64 bytes at text, which must be followed
-// by one more readable byte.
-[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t classify_comment_closes(const char* text)
+// The '/' of each "/*" and the '*' of each "*/" among the 64 bytes at
+// text, which must be followed by one more readable byte.
+struct CommentMarkMasks {
+    uint64_t opens = 0;
+    uint64_t closes = 0;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline CommentMarkMasks classify_comment_marks(const char* text)
 {
     using namespace line_masks_detail;
-    ByteVector32 low = equals(load(text), comment_close[0]) & equals(load(text + 1), comment_close[1]);
-    ByteVector32 high = equals(load(text + 32), comment_close[0]) & equals(load(text + 33), comment_close[1]);
-    return bits(low) | bits(high) << 32;
+    ByteVector32 slash_low = equals(load(text), '/'), slash_high = equals(load(text + 32), '/');
+    ByteVector32 star_next_low = equals(load(text + 1), '*'), star_next_high = equals(load(text + 33), '*');
+    ByteVector32 star_low = equals(load(text), '*'), star_high = equals(load(text + 32), '*');
+    ByteVector32 slash_next_low = equals(load(text + 1), '/'), slash_next_high = equals(load(text + 33), '/');
+    static_assert(comment_open[0] == '/' && comment_open[1] == '*' && comment_close[0] == '*' &&
+                      comment_close[1] == '/',
+                  "the marks are compared byte by byte");
+    return CommentMarkMasks{bits(slash_low & star_next_low) | bits(slash_high & star_next_high) << 32,
+                            bits(star_low & slash_next_low) | bits(star_high & slash_next_high) << 32};
+}
+
+// The CRs, the line feeds and the bytes that end a text (NUL, Ctrl-Z)
+// among the 64 bytes at text.
+struct CrLineMasks {
+    uint64_t cr = 0;
+    uint64_t line_end = 0;
+    uint64_t text_end = 0;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline CrLineMasks classify_cr_lines(const char* text)
+{
+    using namespace line_masks_detail;
+    ByteVector32 low = load(text), high = load(text + 32);
+    const ByteTable32 ends = table_of(hard_set);
+    return CrLineMasks{bits(equals(low, '\r')) | bits(equals(high, '\r')) << 32,
+                       bits(equals(low, '\n')) | bits(equals(high, '\n')) << 32,
+                       bits(member_of(low, ends)) | bits(member_of(high, ends)) << 32};
 }
 
 // The NUL and the Ctrl-Z bytes among the 64 bytes at text.

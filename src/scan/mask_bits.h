@@ -9,21 +9,36 @@
 #include <cstddef>
 #include <cstdint>
 
-// Bits 0 to n - 1; every bit for n of 64 or more.
-inline uint64_t bits_below(int n)
+#include "platform/byte_vector.h"
+
+// The helpers below run inside the walk's functions, which are built for
+// processors with AVX2, BMI and BMI2 (line_masks_supported).
+#if BRAMBLEX_AVX2_VECTORS
+#define BRAMBLEX_MASK_BITS [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline
+#else
+#define BRAMBLEX_MASK_BITS inline
+#endif
+
+// Bits 0 to n - 1, for n from 0; every bit for n of 64 or more.  BZHI
+// clears the bits from index n up (the low byte of n), none from 64 on.
+BRAMBLEX_MASK_BITS uint64_t bits_below(int n)
 {
+#if BRAMBLEX_AVX2_VECTORS
+    return _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(n));
+#else
     return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+#endif
 }
 
 // Bits first to last, both included.
-inline uint64_t bits_from_to(int first, int last)
+BRAMBLEX_MASK_BITS uint64_t bits_from_to(int first, int last)
 {
     return bits_below(last + 1) & ~bits_below(first);
 }
 
 // The bits of the window at pos that stand for one of the len bytes of the
 // text: every bit but those of a last window that runs past the text.
-inline uint64_t valid_from(size_t pos, size_t len)
+BRAMBLEX_MASK_BITS uint64_t valid_from(size_t pos, size_t len)
 {
     return bits_below(static_cast<int>(std::min<size_t>(len - pos, 64)));
 }
@@ -32,7 +47,7 @@ inline uint64_t valid_from(size_t pos, size_t len)
 // to and including a window's last line feed.
 //   mask            . 1 . . 1 . .      (highest bit: 4)
 //   ~0 >> (63 - 4)  1 1 1 1 1 . .
-inline uint64_t bits_up_to_highest(uint64_t mask)
+BRAMBLEX_MASK_BITS uint64_t bits_up_to_highest(uint64_t mask)
 {
     int last = 63 - __builtin_clzll(mask);
     return ~uint64_t{0} >> (63 - last);
@@ -50,7 +65,7 @@ inline uint64_t bits_up_to_highest(uint64_t mask)
 //   heads           . . 1 . . . . 1 .    (line starts: the byte after a LF)
 //   heads + runs    . . . . 1 . . . 1    (the carries)
 //   & ~runs         . . . . 1 . . . 1    (the first byte after the blanks)
-inline uint64_t past_runs(uint64_t heads, uint64_t runs, bool& runs_on)
+BRAMBLEX_MASK_BITS uint64_t past_runs(uint64_t heads, uint64_t runs, bool& runs_on)
 {
     uint64_t sum;
     runs_on = __builtin_add_overflow(heads, runs, &sum);
@@ -69,7 +84,7 @@ inline uint64_t past_runs(uint64_t heads, uint64_t runs, bool& runs_on)
 //   heads            . . 1 . . . . . . . .   (a first word that is '*')
 //   ends - heads     . 1 1 1 1 . . . . . .
 //   ^ ends           . . 1 1 1 1 . . . . .   (the '*' line, its LF included)
-inline uint64_t spans_to_ends(uint64_t heads, uint64_t ends)
+BRAMBLEX_MASK_BITS uint64_t spans_to_ends(uint64_t heads, uint64_t ends)
 {
     uint64_t difference;
     __builtin_sub_overflow(ends, heads, &difference);
@@ -80,23 +95,23 @@ inline uint64_t spans_to_ends(uint64_t heads, uint64_t ends)
 //   mask            . . 1 . 1 1
 //   mask & -mask    . . 1 . . .   (two's complement: -mask = ~mask + 1)
 //   mask & mask-1   . . . . 1 1
-inline uint64_t lowest_bit(uint64_t mask)
+BRAMBLEX_MASK_BITS uint64_t lowest_bit(uint64_t mask)
 {
     return mask & (0 - mask);
 }
 
-inline uint64_t without_lowest_bit(uint64_t mask)
+BRAMBLEX_MASK_BITS uint64_t without_lowest_bit(uint64_t mask)
 {
     return mask & (mask - 1);
 }
 
 // The index of the lowest bit set, for a mask that is not 0.
-inline int lowest_index(uint64_t mask)
+BRAMBLEX_MASK_BITS int lowest_index(uint64_t mask)
 {
     return __builtin_ctzll(mask);
 }
 
-inline int count_bits(uint64_t mask)
+BRAMBLEX_MASK_BITS int count_bits(uint64_t mask)
 {
     return __builtin_popcountll(mask);
 }

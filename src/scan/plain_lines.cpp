@@ -110,7 +110,7 @@ struct LineWords {
 //   first_ends    . . . 1 . . . . 1 .    past the words from first
 //   second        . . . . . 1 . . . .    past the blanks from first_ends, & words
 // A run that goes on past bit 63 carries into the next window's bit 0.
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline LineWords find_line_words(const QuickMasks& m,
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline LineWords find_line_words(const QuickMasks& m,
                                                                                 uint64_t line_ends, uint64_t valid,
                                                                                 WordCarries& carry)
 {
@@ -130,7 +130,7 @@ struct LineWords {
 
 // The first bytes of first words that begin a list word, and of second
 // words that begin with PROC: the lines the full rules must take.
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline uint64_t word_hits(const char* window, uint64_t initials,
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline uint64_t word_hits(const char* window, uint64_t initials,
                                                                          const LineWords& words, bool tagged)
 {
     uint64_t hits = 0;
@@ -150,7 +150,7 @@ struct Braces {
 // comment word.  The bits from such a word to its line's end are left out
 // (spans_to_ends, mask_bits.h), also for a line whose first word stood in
 // an earlier window, whose span starts at bit 0.
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline Braces counted_braces(const char* text, size_t pos,
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline Braces counted_braces(const char* text, size_t pos,
                                                                             uint64_t valid, uint64_t line_ends,
                                                                             uint64_t first_bytes,
                                                                             const WalkPosition& at)
@@ -183,18 +183,22 @@ struct Window {
 // Masks of a window that a comment mark's line may need, each made the
 // first time it is needed; they stand for the bytes alone.
 struct MarkMasks {
-    size_t pos;  // of the window they stand for
-    bool has_closes = false;
+    size_t pos = 0;  // of the window they stand for
+    bool has_marks = false;
     bool has_delimiters = false;
-    uint64_t closes = 0;  // the '*' of each "*/"
+    CommentMarkMasks marks;
     uint64_t delimiters = 0;
 
-    [[gnu::target("avx2,bmi"), gnu::always_inline]] uint64_t closes_in(const char* text)
+    [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] const CommentMarkMasks& marks_in(const char* text)
     {
-        if (!has_closes) closes = classify_comment_closes(text + pos), has_closes = true;
-        return closes;
+        if (!has_marks) marks = classify_comment_marks(text + pos), has_marks = true;
+        return marks;
     }
-    [[gnu::target("avx2,bmi"), gnu::always_inline]] uint64_t delimiters_in(const char* text)
+    [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] uint64_t closes_in(const char* text)
+    {
+        return marks_in(text).closes;
+    }
+    [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] uint64_t delimiters_in(const char* text)
     {
         if (!has_delimiters) delimiters = classify_delimiters(text + pos), has_delimiters = true;
         return delimiters;
@@ -205,7 +209,7 @@ struct MarkMasks {
 // where the depth is 0.  The depth is never 0 in the window when it is off
 // 0 at its start and the window has fewer closing braces than the depth,
 // or fewer opening ones than a negative depth is below 0.
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool takes_whole_window(const Window& w, const WalkPosition& at)
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool takes_whole_window(const Window& w, const WalkPosition& at)
 {
     if (w.events) return false;
     if (!w.braces.parens) return true;
@@ -217,7 +221,7 @@ struct MarkMasks {
 
 // Where the first word of the line the window ends in begins, when the
 // window shows it.
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline void carry_open_first(WalkPosition& at, const Window& w)
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline void carry_open_first(WalkPosition& at, const Window& w)
 {
     if (w.line_ends) at.open_first = first_byte_in(w.pos, w.first_bytes & ~bits_up_to_highest(w.line_ends));
     else if (at.open_first == no_byte) at.open_first = first_byte_in(w.pos, w.first_bytes);
@@ -226,7 +230,7 @@ struct MarkMasks {
 // Takes the whole window: its lines, with their braces.  False when a line
 // is too long for the walk.
 template <WalkKind kind>
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool take_window(WalkPosition& at, const Window& w)
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool take_window(WalkPosition& at, const Window& w)
 {
     const Braces& b = w.braces;
     if (w.line_ends) {
@@ -256,7 +260,7 @@ template <WalkKind kind>
 //   first    1 . . . . . . . . . . 1 . . . . . . 1 . . .
 //   second   . . . . . . . . . . . . . . . . 1 . . . . .
 //   plain    1 . . . . . . . . . . . . . . . . . 1 . . .   ("Func x" has a name)
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline uint64_t lone_plain_words(const char* window,
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline uint64_t lone_plain_words(const char* window,
                                                                                 const Window& w,
                                                                                 uint64_t first_hits,
                                                                                 uint64_t second_bytes,
@@ -286,7 +290,7 @@ template <WalkKind kind>
 //   text        P R O C _ \r \n      (next = 0)
 //   delimiters  . . . . 1 1  1       word end 4, line end 6
 //   rest        . . . . 1 1  .       all delimiters: only blanks follow
-[[gnu::target("avx2,bmi"), gnu::noinline]] bool first_word_plain_at(const char* text, size_t len, size_t pos,
+[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] bool first_word_plain_at(const char* text, size_t len, size_t pos,
                                                                    uint64_t line_ends, uint64_t events, int next,
                                                                    bool tagged)
 {
@@ -316,7 +320,7 @@ template <WalkKind kind>
 //   closes    . . . . . . . 1 . . .     from next + 1 to end - 1
 //   after     . . . . . . . . . 1 .     blanks only: the line is taken
 template <WalkKind kind>
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool mark_ends_plain_line(const char* text, const Window& w,
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool mark_ends_plain_line(const char* text, const Window& w,
                                                                                 int next, const WalkPosition& at,
                                                                                 MarkMasks& marks, Walked& walked)
 {
@@ -345,7 +349,7 @@ template <WalkKind kind>
 // What one event of a window does: true when the walk goes on in the
 // window, false with walked set when it ends here.
 template <WalkKind kind>
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool on_event(const char* text, size_t len,
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool on_event(const char* text, size_t len,
                                                                     const WalkState& state,
                                                                     const NibbleSet& specials, const Window& w,
                                                                     int next, WalkPosition& at,
@@ -392,7 +396,7 @@ template <WalkKind kind>
 //   starts        . 1  . .  . 1  . . 1 .    (next, and after each LF)
 //   first         . 1  . .  . 1  . . . .    (& nuls)
 //   cut           . 1  1 1  . 1  1 . . .    (to each line's end, LF kept)
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline uint64_t lines_after_nuls(const char* window,
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline uint64_t lines_after_nuls(const char* window,
                                                                                 uint64_t line_ends, int next)
 {
     uint64_t from = ~bits_below(next);
@@ -442,7 +446,7 @@ inline WindowEnd after_line_in_window(const Walked& walked, const Window& w)
 // walk: the bits of lines_after_nuls; when its line runs on past the
 // window, every bit from next on, with cut_until set to the line feed; 0
 // when the full rules must take the line.
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline uint64_t cut_at_nul(const char* text, size_t len,
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline uint64_t cut_at_nul(const char* text, size_t len,
                                                                           const Window& w, int next,
                                                                           const WalkPosition& at, size_t& cut_until)
 {
@@ -465,7 +469,7 @@ inline WindowEnd after_line_in_window(const Walked& walked, const Window& w)
 //   text     / * | x { | * / _ | a     (the comment's lines start at bit 3)
 //   closes   . . . . . . 1 . . . .     the first from bit 3 on
 //   blanks   . . . . . . . . 1 . .     from the "*/" to its line feed
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline bool comment_closes_in_window(const char* text,
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool comment_closes_in_window(const char* text,
                                                                                    const Window& w,
                                                                                    MarkMasks& marks,
                                                                                    Walked& walked)
@@ -483,6 +487,57 @@ inline WindowEnd after_line_in_window(const Walked& walked, const Window& w)
     return true;
 }
 
+// A "/*" at bit next of window w whose comment closes in w with no other
+// event from the mark to the line feed after its "*/", and nothing but
+// blanks between the two: where the walk goes on, the bit after that line
+// feed; 0 when the comment needs a closer look.  Inside a comment only its
+// end and the bytes that end a text can act, and the window's events hold
+// those bytes; what the comment holds is no text, its braces do not count.
+// The "*/" may share the mark's '*' ("/*/" is a whole comment, as the line
+// rules read it).
+//   text     x / * | a { | * / _ | y     (next = 1)
+//   closes   . . . . . . . 1 . . . .     the first from next + 1 on
+//   blanks   . . . . . . . . . 1 . .     from the "*/" to its line feed
+//   after    . . . . . . . . . . . 1     (11)
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline int end_of_whole_comment(const Window& w, int next,
+                                                                                    uint64_t closes)
+{
+    closes &= ~bits_below(next + 1);
+    if (!closes) return 0;
+    int close = lowest_index(closes);
+    uint64_t ends = w.line_ends & ~bits_below(close + 2);
+    if (!ends) return 0;
+    int end = lowest_index(ends);
+    uint64_t inside = bits_below(end) & ~bits_below(next + 1);
+    if ((w.events & inside) || (~w.delimiters & inside & ~bits_below(close + 2))) return 0;
+    return end + 1;
+}
+
+// The whole comments (end_of_whole_comment) from the "/*" at bit next on,
+// and those of the lines after it for as long as the next thing in the
+// window that may act (todo) is another such "/*", which the lines between
+// leave plain: where the walk goes on, with todo cleared up to there; 0
+// when the first needs a closer look.  Only the first mark's line may
+// have begun before the window and be too long for the walk.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline int end_of_whole_comments(
+    const char* text, const Window& w, int next, const WalkPosition& at, size_t pending_until, MarkMasks& marks,
+    uint64_t& todo)
+{
+    const CommentMarkMasks& m = marks.marks_in(text);
+    int after = end_of_whole_comment(w, next, m.closes);
+    if (!after || too_long(at, w.pos + static_cast<size_t>(lowest_index(w.line_ends & ~bits_below(next + 1)))))
+        return 0;
+    uint64_t chained = w.events & m.opens & ~w.hits;
+    if (w.pos < pending_until) chained &= ~bits_below(static_cast<int>(pending_until - w.pos));
+    for (;;) {
+        todo &= ~bits_below(after);
+        if (!(todo & chained) || lowest_bit(todo) != lowest_bit(todo & chained)) return after;
+        int more = end_of_whole_comment(w, lowest_index(todo), m.closes);
+        if (!more) return after;
+        after = more;
+    }
+}
+
 // Walks a window that holds events event by event, with the lines between
 // them, as far as the walk goes on in the state's kind: to the window's end
 // (next_window), or, with walked set, to where the walk ends or goes on
@@ -490,14 +545,15 @@ inline WindowEnd after_line_in_window(const Walked& walked, const Window& w)
 // sets cut_until to its line feed: the events before it are no longer the
 // line's text.
 template <WalkKind kind>
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline WindowEnd walk_events(const char* text, size_t len,
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline WindowEnd walk_events(const char* text, size_t len,
                                                                        const WalkState& state,
                                                                        const NibbleSet& specials,
                                                                        const Window& w, WalkPosition& at,
                                                                        size_t& pending_until, size_t& cut_until,
                                                                        Walked& walked)
 {
-    MarkMasks marks{w.pos};
+    MarkMasks marks;
+    marks.pos = w.pos;
     uint64_t todo = w.events | w.braces.opens | w.braces.closes | w.braces.parens;
     uint64_t ends = w.line_ends;
     for (;;) {
@@ -515,8 +571,22 @@ template <WalkKind kind>
         uint64_t bit = lowest_bit(todo);
         todo = without_lowest_bit(todo);
         if (w.events & bit) {
+            const char* byte = text + w.pos + static_cast<size_t>(next);
+            // A whole comment, with nothing but blanks after it on its last
+            // line, is passed over at once.
+            if constexpr (kind != WalkKind::comment) {
+                if (byte[0] == comment_open[0] && byte[1] == comment_open[1] && !(w.hits & bit) &&
+                    w.pos + static_cast<size_t>(next) >= pending_until) {
+                    if (int after = end_of_whole_comments(text, w, next, at, pending_until, marks, todo)) {
+                        ends &= ~bits_below(after);
+                        at = WalkPosition{w.pos + static_cast<size_t>(after),
+                                          static_cast<uint16_t>(at.depth + at.open_delta), 0, no_byte};
+                        continue;
+                    }
+                }
+            }
             // Every NUL is an event, so this is the first of its line.
-            if (text[w.pos + static_cast<size_t>(next)] == '\0') [[unlikely]] {
+            if (*byte == '\0') [[unlikely]] {
                 if (uint64_t cut = cut_at_nul(text, len, w, next, at, cut_until)) {
                     todo &= ~cut;  // braces too
                     continue;
@@ -562,7 +632,7 @@ struct WalkCarries {
 // the lines taken go into at.  Sets walked when the walk ends or goes on
 // from another line.
 template <WalkKind kind>
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline WindowEnd walk_window(const char* text, size_t len,
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline WindowEnd walk_window(const char* text, size_t len,
                                                                             const WalkState& state,
                                                                             const NibbleSet& specials,
                                                                             const QuickTables& tables, size_t pos,
@@ -627,7 +697,7 @@ template <WalkKind kind>
 // line walked past its window's end is followed from the window of its
 // end.
 template <WalkKind kind>
-[[gnu::target("avx2,bmi")]] Walked walk(const char* text, size_t len, const WalkState& start,
+[[gnu::target("avx2,bmi,bmi2")]] Walked walk(const char* text, size_t len, const WalkState& start,
                                         const NibbleSet& specials, const NibbleSet& initials)
 {
     const QuickTables tables = quick_tables(specials, initials);

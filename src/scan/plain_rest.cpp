@@ -27,7 +27,7 @@ bool count_braces(WalkPosition& at, uint64_t opens, uint64_t closes)
 // matters only for its hard bytes (its words follow a comment word), when
 // no hard byte comes before it: no_byte when one does, the text ends first
 // or the line is too long for the walk.
-[[gnu::target("avx2,bmi")]] size_t end_of_unread_rest(const char* text, size_t len, size_t from,
+[[gnu::target("avx2,bmi,bmi2")]] size_t end_of_unread_rest(const char* text, size_t len, size_t from,
                                                       const WalkPosition& at, const MaskRules& rules)
 {
     for (size_t pos = from; pos < len; pos += window_bytes) {
@@ -49,7 +49,7 @@ bool count_braces(WalkPosition& at, uint64_t opens, uint64_t closes)
 
 constexpr MaskRules pending_rules{pending_specials, semicolon, false, false};
 
-[[gnu::target("avx2,bmi")]] size_t paren_at_file_level(const char* text, size_t len, size_t line_start,
+[[gnu::target("avx2,bmi,bmi2")]] size_t paren_at_file_level(const char* text, size_t len, size_t line_start,
                                                        size_t paren)
 {
     if (paren == line_start || !is_ident_char(text[paren - 1])) return 0;
@@ -64,7 +64,7 @@ constexpr MaskRules pending_rules{pending_specials, semicolon, false, false};
     return paren + 1 + static_cast<size_t>(first);
 }
 
-[[gnu::target("avx2,bmi")]] Walked comment_mark(const char* text, size_t len, size_t pos, int mark_bit,
+[[gnu::target("avx2,bmi,bmi2")]] Walked comment_mark(const char* text, size_t len, size_t pos, int mark_bit,
                                                 WalkPosition at, const WalkState& state, uint64_t first_bytes,
                                                 bool counts, const MaskRules& rules)
 {

@@ -13,14 +13,14 @@
 // again with a ';' or '#' before any brace, comment or line end.  Returns
 // where the name is discarded, 0 when no name becomes pending, or no_byte
 // when the line is left to the full rules.
-[[gnu::target("avx2,bmi")]] size_t paren_at_file_level(const char* text, size_t len, size_t line_start,
+[[gnu::target("avx2,bmi,bmi2")]] size_t paren_at_file_level(const char* text, size_t len, size_t line_start,
                                                        size_t paren);
 
 // A comment mark at bit mark_bit of the window at pos: the "/*" that opens
 // a comment, or inside one the "*/" that closes it.  The rest of the line
 // is looked at in a window of its own, classified by rules; counts says
 // whether the braces after a comment count.
-[[gnu::target("avx2,bmi")]] Walked comment_mark(const char* text, size_t len, size_t pos, int mark_bit,
+[[gnu::target("avx2,bmi,bmi2")]] Walked comment_mark(const char* text, size_t len, size_t pos, int mark_bit,
                                                 WalkPosition at, const WalkState& state, uint64_t first_bytes,
                                                 bool counts, const MaskRules& rules);
 

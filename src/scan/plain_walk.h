@@ -56,14 +56,14 @@ inline bool too_long(const WalkPosition& at, size_t line_end)
 }
 
 // The position of the first byte of first_bytes in the window at pos.
-inline size_t first_byte_in(size_t pos, uint64_t first_bytes)
+BRAMBLEX_MASK_BITS size_t first_byte_in(size_t pos, uint64_t first_bytes)
 {
     return first_bytes ? pos + static_cast<size_t>(lowest_index(first_bytes)) : no_byte;
 }
 
 // Where the first word of the line at at.line_start begins, given the first
 // bytes of the window at pos up to a byte of that line that is no delimiter.
-inline size_t first_word_of_line(const WalkPosition& at, size_t pos, uint64_t first_bytes)
+BRAMBLEX_MASK_BITS size_t first_word_of_line(const WalkPosition& at, size_t pos, uint64_t first_bytes)
 {
     if (at.line_start >= pos) first_bytes &= ~bits_below(static_cast<int>(at.line_start - pos));
     else if (at.open_first != no_byte) return at.open_first;
