@@ -39,13 +39,15 @@ const char* const state_lines[] = {
     "x /*  ", "*/ \t", "/* c */   ", "{ /* c */ }", "} /**/ {", "( /* */", "a(b) /* c", "*/ (x)", "/* ( */ f(x)",
     "/* { ( */", "{ ( }", "}(", "f( {", "/**/ * {", "*/ // {", "\t/*\t", "}\t{", "/\r* x", "*\r/ {", "{\r}",
     "PRO\rC x", "int a;", ";", "#x",
+    // Whole comments one after another, and lines of several lone CRs.
+    "/**/ /**/", "/* a */  /* b */  ", "/**//**/{", "/**/\t/* c", "} /**/ /**/ {", "a\rb\rc\r{", "\r\r}\r",
     // A first word that stays a comment word once a comment right after its
     // first byte is blanked.
     "*/*/{", ";/**/ {", "*/**/}",
 };
 
 // One line of the vocabulary, or two on one line, now and then with a NUL,
-// a CR that the reader drops, a run of blanks that takes the rest of the
+// CRs that the reader drops, a run of blanks that takes the rest of the
 // line into the next window, or made almost one line read long; its words
 // start after a few blanks, or after up to a window of them.
 std::string random_state_line(std::mt19937& random)
@@ -62,7 +64,7 @@ std::string random_state_line(std::mt19937& random)
     if (random() % 4 == 0) line.append(random() % 2 ? "" : " ").append(state_lines[random() % std::size(state_lines)]);
     switch (random() % 48) {
     case 0: line.insert(random() % (line.size() + 1), 1, '\0'); break;
-    case 1: line.insert(random() % (line.size() + 1), 1, '\r'); break;
+    case 1: line.insert(random() % (line.size() + 1), 1 + random() % 3, '\r'); break;
     case 2:
     case 3: line.insert(random() % (line.size() + 1), 30 + random() % 50, ' '); break;
     case 4: {
