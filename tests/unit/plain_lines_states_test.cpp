@@ -72,6 +72,10 @@ std::string random_state_line(std::mt19937& random)
         line.resize(std::max(line.size(), around_one_read), random() % 2 ? ' ' : 'x');
         break;
     }
+    case 5:
+        // Its words where the full rules cut the line into reads.
+        line.insert(0, line_read_limit - 8 + random() % 10, ' ');
+        break;
     default: break;
     }
     line += random() % 5 ? "\n" : "\r\n";
