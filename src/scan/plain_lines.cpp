@@ -490,7 +490,8 @@ inline WindowEnd after_line_in_window(const Walked& walked, const Window& w)
 // A "/*" at bit next of window w whose comment closes in w with no other
 // event from the mark to the line feed after its "*/", and nothing but
 // blanks between the two: where the walk goes on, the bit after that line
-// feed; 0 when the comment needs a closer look.  Inside a comment only its
+// feed; 0 when the comment needs a closer look, and -1 when it or that
+// line runs on past the window's end.  Inside a comment only its
 // end and the bytes that end a text can act, and the window's events hold
 // those bytes; what the comment holds is no text, its braces do not count.
 // The "*/" may share the mark's '*' ("/*/" is a whole comment, as the line
@@ -503,10 +504,10 @@ inline WindowEnd after_line_in_window(const Walked& walked, const Window& w)
                                                                                     uint64_t closes)
 {
     closes &= ~bits_below(next + 1);
-    if (!closes) return 0;
+    if (!closes) return -1;
     int close = lowest_index(closes);
     uint64_t ends = w.line_ends & ~bits_below(close + 2);
-    if (!ends) return 0;
+    if (!ends) return -1;
     int end = lowest_index(ends);
     uint64_t inside = bits_below(end) & ~bits_below(next + 1);
     if ((w.events & inside) || (~w.delimiters & inside & ~bits_below(close + 2))) return 0;
@@ -516,24 +517,24 @@ inline WindowEnd after_line_in_window(const Walked& walked, const Window& w)
 // The whole comments (end_of_whole_comment) from the "/*" at bit next on,
 // and those of the lines after it for as long as the next thing in the
 // window that may act (todo) is another such "/*", which the lines between
-// leave plain: where the walk goes on, with todo cleared up to there; 0
-// when the first needs a closer look.  Only the first mark's line may
-// have begun before the window and be too long for the walk.
+// leave plain: where the walk goes on, with todo cleared up to there; 0 or
+// -1 as end_of_whole_comment gives for the first.  Only the first mark's
+// line may have begun before the window and be too long for the walk.
 [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline int end_of_whole_comments(
     const char* text, const Window& w, int next, const WalkPosition& at, size_t pending_until, MarkMasks& marks,
     uint64_t& todo)
 {
     const CommentMarkMasks& m = marks.marks_in(text);
     int after = end_of_whole_comment(w, next, m.closes);
-    if (!after || too_long(at, w.pos + static_cast<size_t>(lowest_index(w.line_ends & ~bits_below(next + 1)))))
-        return 0;
+    if (after <= 0) return after;
+    if (too_long(at, w.pos + static_cast<size_t>(lowest_index(w.line_ends & ~bits_below(next + 1))))) return 0;
     uint64_t chained = w.events & m.opens & ~w.hits;
     if (w.pos < pending_until) chained &= ~bits_below(static_cast<int>(pending_until - w.pos));
     for (;;) {
         todo &= ~bits_below(after);
         if (!(todo & chained) || lowest_bit(todo) != lowest_bit(todo & chained)) return after;
         int more = end_of_whole_comment(w, lowest_index(todo), m.closes);
-        if (!more) return after;
+        if (more <= 0) return after;
         after = more;
     }
 }
@@ -577,11 +578,19 @@ template <WalkKind kind>
             if constexpr (kind != WalkKind::comment) {
                 if (byte[0] == comment_open[0] && byte[1] == comment_open[1] && !(w.hits & bit) &&
                     w.pos + static_cast<size_t>(next) >= pending_until) {
-                    if (int after = end_of_whole_comments(text, w, next, at, pending_until, marks, todo)) {
+                    int after = end_of_whole_comments(text, w, next, at, pending_until, marks, todo);
+                    if (after > 0) {
                         ends &= ~bits_below(after);
                         at = WalkPosition{w.pos + static_cast<size_t>(after),
                                           static_cast<uint16_t>(at.depth + at.open_delta), 0, no_byte};
                         continue;
+                    }
+                    // A comment that runs past the window from a line that
+                    // begins in it: the walk goes on from that line, in a
+                    // window of its own, rather than look at it in pieces.
+                    if (after < 0 && at.line_start > w.pos) {
+                        walked = Walked{at.line_start, at.depth, true, false};
+                        return WindowEnd::goes_on_from;
                     }
                 }
             }
@@ -628,30 +637,26 @@ struct WalkCarries {
     size_t cut_until = 0;      // the line feed of a line whose text a NUL ended
 };
 
-// Walks the window at pos, from its byte from on, in a state of the kind:
-// the lines taken go into at.  Sets walked when the walk ends or goes on
+// Walks the window at pos in a state of the kind: the lines taken go into
+// at.  Sets walked when the walk ends or goes on
 // from another line.
 template <WalkKind kind>
 [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline WindowEnd walk_window(const char* text, size_t len,
                                                                             const WalkState& state,
                                                                             const NibbleSet& specials,
                                                                             const QuickTables& tables, size_t pos,
-                                                                            int from, WalkPosition& at,
+                                                                            WalkPosition& at,
                                                                             WordCarries& word_carries,
                                                                             WalkCarries& carried, Walked& walked)
 {
     QuickMasks m = classify_quick<kind>(text + pos, tables);
-    uint64_t in_text = valid_from(pos, len);
-    uint64_t valid = in_text & ~bits_below(from);
+    uint64_t valid = valid_from(pos, len);
     Window w;
     w.pos = pos;
     w.line_ends = m.line_end & valid;
     LineWords words;
     if constexpr (kind != WalkKind::comment) {
-        // A walk that comes in after the start of a line (from) starts its
-        // words afresh: word_carries are then those of a line start, and
-        // the line feed before it is among the window's line ends.
-        words = find_line_words(m, m.line_end & in_text, valid, word_carries);
+        words = find_line_words(m, w.line_ends, valid, word_carries);
         w.delimiters = m.delimiter;
         w.first_bytes = words.first;
         w.hits = word_hits(text + pos, m.initial, words, state.tagged);
@@ -708,26 +713,23 @@ template <WalkKind kind>
     WordCarries word_carries;
     WalkCarries carried;
     size_t pos = 0;
-    int from = 0;
     while (pos < len) {
         Walked walked;
         WindowEnd end = state.in_comment
                             ? walk_window<WalkKind::comment>(text, len, state, text_end_specials, comment_tables,
-                                                             pos, from, at, word_carries, carried, walked)
-                            : walk_window<kind>(text, len, state, specials, tables, pos, from, at, word_carries,
+                                                             pos, at, word_carries, carried, walked)
+                            : walk_window<kind>(text, len, state, specials, tables, pos, at, word_carries,
                                                 carried, walked);
         if (end == WindowEnd::walk_ended) return walked;
         if (end == WindowEnd::goes_on_from) {
             state.in_comment = walked.in_comment;
+            // The next window starts at the line, whose words start afresh.
             at = WalkPosition{walked.taken, walked.depth, 0, no_byte};
             word_carries = WordCarries{};
-            size_t ahead = walked.taken - pos;
-            pos += ahead - ahead % window_bytes;
-            from = static_cast<int>(ahead % window_bytes);
+            pos = walked.taken;
             continue;
         }
         pos += window_bytes;
-        from = 0;
     }
     return stop_at(at, state.in_comment);
 }
