@@ -460,33 +460,6 @@ inline WindowEnd after_line_in_window(const Walked& walked, const Window& w)
     return bits_from_to(next, static_cast<int>(end - w.pos) - 1);
 }
 
-// A comment that opens at the end of a line of window w, before
-// walked.taken, and closes in w on a line with nothing but blanks after
-// its "*/", with no event of the window between: its lines are taken, and
-// walked set to go on after them outside the comment, in the same window.
-// Inside a comment only its end and the bytes that end a text can act, and
-// the window's events hold those bytes.
-//   text     / * | x { | * / _ | a     (the comment's lines start at bit 3)
-//   closes   . . . . . . 1 . . . .     the first from bit 3 on
-//   blanks   . . . . . . . . 1 . .     from the "*/" to its line feed
-[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool comment_closes_in_window(const char* text,
-                                                                                   const Window& w,
-                                                                                   MarkMasks& marks,
-                                                                                   Walked& walked)
-{
-    int open = static_cast<int>(walked.taken - w.pos);
-    if (open >= static_cast<int>(window_bytes)) return false;
-    uint64_t closes = marks.closes_in(text) & ~bits_below(open);
-    if (!closes) return false;
-    int close = lowest_index(closes);
-    uint64_t ends = w.line_ends & ~bits_below(close + 2);
-    if (!ends) return false;
-    int end = lowest_index(ends);
-    if ((w.events & bits_from_to(open, end - 1)) || (~w.delimiters & bits_from_to(close + 2, end - 1))) return false;
-    walked = Walked{w.pos + static_cast<size_t>(end) + 1, walked.depth, true, false};
-    return true;
-}
-
 // A "/*" at bit next of window w whose comment closes in w with no other
 // event from the mark to the line feed after its "*/", and nothing but
 // blanks between the two: where the walk goes on, the bit after that line
@@ -512,6 +485,24 @@ inline WindowEnd after_line_in_window(const Walked& walked, const Window& w)
     uint64_t inside = bits_below(end) & ~bits_below(next + 1);
     if ((w.events & inside) || (~w.delimiters & inside & ~bits_below(close + 2))) return 0;
     return end + 1;
+}
+
+// A comment that opens at the end of a line of window w, before
+// walked.taken, and closes in w as end_of_whole_comment asks, with its
+// lines from walked.taken on in place of the mark's: its lines are taken,
+// and walked set to go on after them outside the comment, in the same
+// window.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool comment_closes_in_window(const char* text,
+                                                                                        const Window& w,
+                                                                                        MarkMasks& marks,
+                                                                                        Walked& walked)
+{
+    int open = static_cast<int>(walked.taken - w.pos);  // 1 at the least: a line of w has ended
+    if (open >= static_cast<int>(window_bytes)) return false;
+    int after = end_of_whole_comment(w, open - 1, marks.closes_in(text));
+    if (after <= 0) return false;
+    walked = Walked{w.pos + static_cast<size_t>(after), walked.depth, true, false};
+    return true;
 }
 
 // The whole comments (end_of_whole_comment) from the "/*" at bit next on,
