@@ -19,8 +19,9 @@
 #define BRAMBLEX_MASK_BITS inline
 #endif
 
-// Bits 0 to n - 1, for n from 0; every bit for n of 64 or more.  BZHI
-// clears the bits from index n up (the low byte of n), none from 64 on.
+// Bits 0 to n - 1, for n from 0 to 255 (the walk's are 0 to 66); every
+// bit for n from 64 on.  BZHI clears the bits from index n up, reading only
+// the low byte of n, and clears none when that is 64 or more.
 BRAMBLEX_MASK_BITS uint64_t bits_below(int n)
 {
 #if BRAMBLEX_AVX2_VECTORS

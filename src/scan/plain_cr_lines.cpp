@@ -36,8 +36,8 @@ namespace {
 
 // Copies the count bytes at from to out, every CR (the bits of crs) left
 // out, and returns how many it wrote: each run of bytes between two CRs is
-// copied as one vector of cr_copy_slack bytes, the next run written over
-// what the vector brought past it.
+// copied in vectors of cr_copy_slack bytes, the next run written over what
+// the last vector brought past it.
 //   from   x \r y z \r \n       crs . 1 . . 1 .
 //   runs   [x] [y z] [\n]       out x y z \n
 [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline size_t copy_without(const char* from, size_t count,
