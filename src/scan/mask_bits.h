@@ -19,7 +19,7 @@
 #define BRAMBLEX_MASK_BITS inline
 #endif
 
-// Bits 0 to n - 1, for n from 0 to 255 (the walk's are 0 to 66); every
+// Bits 0 to n - 1, for n from 0 to 255 (the walk asks for no more); every
 // bit for n from 64 on.  BZHI clears the bits from index n up, reading only
 // the low byte of n, and clears none when that is 64 or more.
 BRAMBLEX_MASK_BITS uint64_t bits_below(int n)
